@@ -1,0 +1,64 @@
+#include "qk/core/Exception.hpp"
+
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
+namespace qk {
+
+Exception::Exception(std::string message, std::source_location where)
+    : message_(std::move(message)), where_(where), hasLocation_(true) {}
+
+Exception::Exception(NoLocation, std::string message)
+    : message_(std::move(message)), hasLocation_(false) {}
+
+std::string sourcePath(const char* file) {
+    std::string path = file ? file : "";
+    for (const char* root : {"/src/", "/tests/", "/bench/", "/tools/"}) {
+        auto at = path.rfind(root);
+        if (at != std::string::npos) return path.substr(at + 1);
+    }
+    return path;
+}
+
+namespace {
+
+// "std::runtime_error" becomes "std.runtime_error", matching the dotted names of our own kinds.
+std::string dottedTypeName(const std::exception& e) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
+    std::string text = status == 0 && name ? name.get() : typeid(e).name();
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ':' && i + 1 < text.size() && text[i + 1] == ':') {
+            out += '.';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string topLevelErrorLine(const std::exception& e) {
+    if (auto* qe = dynamic_cast<const Exception*>(&e)) {
+        std::string line = qe->typeName();
+        if (qe->hasLocation()) {
+            line += '@';
+            line += sourcePath(qe->where().file_name());
+            line += '(';
+            line += std::to_string(qe->where().line());
+            line += "): ";
+        } else {
+            line += ": ";
+        }
+        return line + qe->message();
+    }
+    return dottedTypeName(e) + ": " + e.what();
+}
+
+}  // namespace qk
