@@ -12,5 +12,17 @@ if(QK_BUILD_TESTS)
   target_link_libraries(qk_test_support PUBLIC qk GTest::gtest)
 endif()
 
+# Our own Win32/WGL layer over X11 and GLX.
+qk_module(qk_win32 SRC qk/platform DEPS qk)
+
+# Platform layer: library loading and bindings, input, images, the OpenGL binding and window.
+qk_module(qk_platform SRC dynload qk/input qk/image qk/zof DEPS qk qk_win32 SYSTEM ${CMAKE_DL_LIBS})
+
 # Physics engine: depends on the framework and nothing of the platform or the GUI.
 qk_module(varnel SRC varnel DEPS qk)
+
+# GUI toolkit core and widget library.
+qk_module(lumera SRC qk/lumera DEPS qk qk_platform)
+
+# The game's library (everything of the game but its main).
+qk_module(travane_lib SRC travane DEPS qk varnel)
