@@ -3,6 +3,9 @@
 // narrow phase reads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "varnel/collision/shapes/vrCircle.hpp"
@@ -44,6 +47,31 @@ protected:
             v.emplace_back(r * std::cos(a), r * std::sin(a));
         }
         return v;
+    }
+
+    // A convex polygon of 3 to 8 vertices on a random ellipse; the polygon's own checks refuse
+    // the odd sliver, which is then drawn again.
+    vrPolygon& randomPolygon(std::mt19937& rng) {
+        std::uniform_real_distribution<float> angle(0.0f, 2.0f * piF), axis(0.2f, 1.5f);
+        for (;;) {
+            const int n = std::uniform_int_distribution<int>(3, 8)(rng);
+            std::vector<float> angles;
+            for (int i = 0; i < n; ++i) angles.push_back(angle(rng));
+            std::sort(angles.begin(), angles.end());
+            bool spread = true;
+            for (int i = 0; i < n; ++i) {
+                const float next = i + 1 < n ? angles[i + 1] : angles[0] + 2.0f * piF;
+                spread = spread && next - angles[i] > 0.3f && next - angles[i] < 2.8f;
+            }
+            if (!spread) continue;
+            const float ax = axis(rng), ay = axis(rng);
+            std::vector<vrVec2> v;
+            for (float a : angles) v.emplace_back(ax * std::cos(a), ay * std::sin(a));
+            try {
+                return polygon(v);
+            } catch (const vrShapeException&) {
+            }
+        }
     }
 
     static void place(vrShape& shape, vrVec2 at, float angle) { shape.body->transform.set(at, angle); }

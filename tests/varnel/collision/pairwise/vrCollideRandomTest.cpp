@@ -79,30 +79,7 @@ protected:
 
     float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
 
-    // A convex polygon of 3 to 8 vertices on an ellipse; the polygon's own checks refuse the
-    // odd sliver, which is then drawn again.
-    vrPolygon& randomPolygon() {
-        for (;;) {
-            const int n = std::uniform_int_distribution<int>(3, 8)(rng);
-            std::vector<float> angles;
-            for (int i = 0; i < n; ++i) angles.push_back(uniform(0.0f, 2.0f * piF));
-            std::sort(angles.begin(), angles.end());
-            bool spread = true;
-            for (int i = 0; i < n; ++i) {
-                const float next = i + 1 < n ? angles[i + 1] : angles[0] + 2.0f * piF;
-                const float gap = next - angles[i];
-                spread = spread && gap > 0.3f && gap < 2.8f;
-            }
-            if (!spread) continue;
-            const float ax = uniform(0.2f, 1.5f), ay = uniform(0.2f, 1.5f);
-            std::vector<vrVec2> v;
-            for (float a : angles) v.emplace_back(ax * std::cos(a), ay * std::sin(a));
-            try {
-                return polygon(v);
-            } catch (const vrShapeException&) {
-            }
-        }
-    }
+    vrPolygon& randomPolygon() { return NarrowPhaseTest::randomPolygon(rng); }
 
     void randomPose(vrShape& s, float range = 1.2f) {
         place(s, vrVec2(uniform(-range, range), uniform(-range, range)), uniform(-piF, piF));
