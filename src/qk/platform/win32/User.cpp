@@ -929,4 +929,9 @@ int WINAPI ShowCursor(BOOL show) {
     return s.cursorCount;
 }
 
+unsigned long x11WindowOf(HWND hwnd) {
+    Wnd* w = alive(hwnd);
+    return w != nullptr ? w->xwin : 0;
+}
+
 }  // namespace qk::win32

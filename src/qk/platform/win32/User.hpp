@@ -276,4 +276,8 @@ BOOL WINAPI SetCursorPos(int x, int y);
 // blank cursor in the layer's windows below 0. Returns the new count.
 int WINAPI ShowCursor(BOOL show);
 
+// The X window that is a window's client area (0 for a dead handle), for tools and tests
+// that talk to the X server themselves.
+unsigned long x11WindowOf(HWND hwnd);
+
 }  // namespace qk::win32
