@@ -404,6 +404,44 @@ TEST_F(InputTest, ButtonsAndMovesCarryClientPositions) {
     EXPECT_EQ(Recorder::instance().count(WM_CAPTURECHANGED), 1u);
 }
 
+TEST_F(InputTest, DeadKeysAndCharactersBeyondTheBasicPlane) {
+    // The apostrophe key becomes a dead acute, and with Shift U+1F600, for this test only.
+    const KeyCode kc = static_cast<KeyCode>(keycode(XK_apostrophe));
+    ASSERT_NE(kc, 0);
+    int perKey = 0;
+    KeySym* saved = XGetKeyboardMapping(x_, kc, 1, &perKey);
+    ASSERT_NE(saved, nullptr);
+    struct Restore {
+        Display* x;
+        KeyCode kc;
+        KeySym* saved;
+        int perKey;
+        ~Restore() {
+            XChangeKeyboardMapping(x, kc, perKey, saved, 1);
+            XSync(x, False);
+            XFree(saved);
+        }
+    } restore{x_, kc, saved, perKey};
+    KeySym changed[2] = {XK_dead_acute, 0x1000000 | 0x1F600};
+    XChangeKeyboardMapping(x_, kc, 2, changed, 1);
+    XSync(x_, False);
+    pump(20);  // the layer reads the new keymap when the server says it changed
+
+    BYTE state[256] = {};
+    WCHAR out[2] = {0xFFFF, 0xFFFF};
+    EXPECT_EQ(ToUnicodeEx(VK_OEM_7, 0x28, state, out, 2, 0, GetKeyboardLayout(0)), -1);
+    EXPECT_EQ(out[0], 0xB4);  // the accent's spacing form
+    EXPECT_EQ(MapVirtualKeyA(VK_OEM_7, MAPVK_VK_TO_CHAR), 0x800000B4u);
+    state[VK_SHIFT] = state[VK_LSHIFT] = 0x80;
+    EXPECT_EQ(ToUnicodeEx(VK_OEM_7, 0x28, state, out, 2, 0, GetKeyboardLayout(0)), 2);
+    EXPECT_EQ(out[0], 0xD83D);
+    EXPECT_EQ(out[1], 0xDE00);
+    // A one-unit buffer takes what fits.
+    WCHAR one[1] = {0};
+    EXPECT_EQ(ToUnicodeEx(VK_OEM_7, 0x28, state, one, 1, 0, GetKeyboardLayout(0)), 1);
+    EXPECT_EQ(one[0], 0xD83D);
+}
+
 TEST_F(InputTest, TranslateMessageQueuesTheCharacter) {
     tap(XK_q);
     ASSERT_TRUE(pumpUntil([&] { return Recorder::instance().count(WM_KEYDOWN) == 1; }));

@@ -284,6 +284,30 @@ TEST_F(WindowTest, ArbPixelFormatGivesAnIndexThatSetPixelFormatAccepts) {
     wglDeleteContext(rc);
 }
 
+TEST_F(WindowTest, WithoutTheOpenGLLibraryWindowsWorkAndFormatsFailClearly) {
+    if (!setGlxLibrary("libQkNoSuchGL.so.1")) {
+        GTEST_SKIP() << "this process opened GLX already";
+    }
+    HWND h = make();
+    ASSERT_NE(h, nullptr);  // a window needs no OpenGL
+    HDC dc = GetDC(h);
+    const PIXELFORMATDESCRIPTOR pfd = glDescriptor();
+    SetLastError(0);
+    EXPECT_EQ(ChoosePixelFormat(dc, &pfd), 0);
+    EXPECT_EQ(GetLastError(), ERROR_NO_GLX);
+    EXPECT_NE(glxFailure().find("libQkNoSuchGL.so.1"), std::string::npos) << glxFailure();
+    char text[512] = {};
+    ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(),
+                             0, text, sizeof(text), nullptr),
+              0u);
+    EXPECT_NE(std::strstr(text, "OpenGL"), nullptr) << text;
+    EXPECT_FALSE(SetPixelFormat(dc, 1, &pfd));
+    EXPECT_EQ(wglCreateContext(dc), nullptr);
+    EXPECT_FALSE(SwapBuffers(dc));
+    EXPECT_FALSE(glxAvailable());
+    EXPECT_TRUE(DestroyWindow(h));
+}
+
 TEST_F(WindowTest, AWindowsFormatIsSetOnce) {
     HWND h = make();
     HDC dc = GetDC(h);
