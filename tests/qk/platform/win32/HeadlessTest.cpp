@@ -250,7 +250,8 @@ TEST_F(Headless, KeyboardStateRoundTripsAndThreadMessagesQueue) {
     EXPECT_EQ(m.message, WM_APP);
     EXPECT_EQ(m.wParam, 5u);
     EXPECT_EQ(DispatchMessageA(&m), 0);  // no window to go to
-    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    // WM_QUIT comes whatever the range asked for.
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_USER, WM_USER, PM_REMOVE));
     EXPECT_EQ(m.message, WM_QUIT);
     EXPECT_EQ(m.wParam, 3u);
     EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));

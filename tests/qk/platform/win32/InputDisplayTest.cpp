@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -225,6 +226,27 @@ TEST_F(InputTest, ControlLettersGiveControlCodes) {
     WCHAR out[2] = {0xFFFF, 0xFFFF};
     EXPECT_EQ(ToUnicodeEx('A', scanOf(k[1]), k[1].keyState, out, 2, 0, GetKeyboardLayout(0)), 1);
     EXPECT_EQ(out[0], 0x01);
+    // Ctrl+Alt is AltGr, which gives this layout's letters nothing; Alt alone changes nothing.
+    BYTE state[256] = {};
+    state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_MENU] = state[VK_LMENU] = 0x80;
+    EXPECT_EQ(ToUnicodeEx('A', 0x1E, state, out, 2, 0, GetKeyboardLayout(0)), 0);
+    state[VK_CONTROL] = state[VK_LCONTROL] = 0;
+    EXPECT_EQ(ToUnicodeEx('A', 0x1E, state, out, 2, 0, GetKeyboardLayout(0)), 1);
+    EXPECT_EQ(out[0], u'a');
+    // Ctrl with the keys that have control codes of their own.
+    std::memset(state, 0, sizeof(state));
+    state[VK_CONTROL] = state[VK_LCONTROL] = 0x80;
+    struct Case {
+        UINT vk;
+        UINT scan;
+        WCHAR code;
+    };
+    for (const Case& c : {Case{VK_OEM_4, 0x1A, 0x1B}, Case{VK_BACK, 0x0E, 0x7F}, Case{VK_RETURN, 0x1C, 0x0A},
+                          Case{VK_SPACE, 0x39, 0x20}, Case{'Z', 0x2C, 0x1A}}) {
+        EXPECT_EQ(ToUnicodeEx(c.vk, c.scan, state, out, 2, 0, GetKeyboardLayout(0)), 1) << c.vk;
+        EXPECT_EQ(out[0], c.code) << c.vk;
+    }
+    EXPECT_EQ(ToUnicodeEx('1', 0x02, state, out, 2, 0, GetKeyboardLayout(0)), 0);
 }
 
 TEST_F(InputTest, AltHeldMakesSystemKeysWithTheContextBit) {
