@@ -385,6 +385,49 @@ TEST_F(WindowTest, ServerSideResizeSendsWmSizeThroughTheQueue) {
     EXPECT_EQ(client.bottom, 222);
 }
 
+TEST_F(WindowTest, TheGLChildFollowsTheClientArea) {
+    HWND h = make();
+    ShowWindow(h, SW_SHOWNORMAL);
+    const ::Window top = x11WindowOf(h);
+    auto children = [&] {
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* list = nullptr;
+        unsigned n = 0;
+        XQueryTree(x_, top, &root, &parent, &list, &n);
+        std::vector<::Window> out(list, list + n);
+        if (list != nullptr) XFree(list);
+        return out;
+    };
+    auto sizeOf = [&](::Window w) {
+        ::Window root = 0;
+        int x = 0;
+        int y = 0;
+        unsigned width = 0;
+        unsigned height = 0;
+        unsigned border = 0;
+        unsigned depth = 0;
+        XGetGeometry(x_, w, &root, &x, &y, &width, &height, &border, &depth);
+        return std::pair{width, height};
+    };
+    EXPECT_TRUE(children().empty());  // no surface before a pixel format
+    HDC dc = GetDC(h);
+    const PIXELFORMATDESCRIPTOR pfd = glDescriptor();
+    ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd));
+    ASSERT_EQ(children().size(), 1u);
+    const ::Window child = children()[0];
+    EXPECT_EQ(sizeOf(child), (std::pair{320u, 200u}));
+    MoveWindow(h, 100, 80, 400 + 8, 300 + 28, TRUE);  // the frame of a 400 by 300 client area
+    EXPECT_EQ(sizeOf(child), (std::pair{400u, 300u}));
+    XResizeWindow(x_, top, 333, 222);
+    XSync(x_, False);
+    pump();
+    EXPECT_EQ(sizeOf(child), (std::pair{333u, 222u}));
+    // The handle stays the one made by CreateWindowExA throughout.
+    EXPECT_EQ(WindowFromDC(dc), h);
+    EXPECT_EQ(x11WindowOf(h), top);
+}
+
 TEST_F(WindowTest, WindowManagerCloseArrivesAsWmClose) {
     HWND h = make();
     ShowWindow(h, SW_SHOWNORMAL);
