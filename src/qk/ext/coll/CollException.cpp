@@ -1,0 +1,1 @@
+#include "qk/ext/coll/CollException.hpp"
