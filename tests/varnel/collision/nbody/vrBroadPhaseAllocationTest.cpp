@@ -1,49 +1,11 @@
-// Moves, commits, creation and destruction must run on the pools sized at construction. The
-// global allocation functions are replaced here to count calls while a test asks for it.
+// Moves, commits, creation and destruction must run on the pools sized at construction.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
 
+#include "support/AllocationCounter.hpp"
 #include "varnel/collision/nbody/vrBroadPhase.hpp"
-
-namespace {
-bool counting = false;
-long allocations = 0;
-
-void* allocate(std::size_t n) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* allocateAligned(std::size_t n, std::align_val_t a) {
-    if (counting) ++allocations;
-    const std::size_t align = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return allocate(n); }
-void* operator new[](std::size_t n) { return allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try { return allocate(n); } catch (...) { return nullptr; }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    try { return allocate(n); } catch (...) { return nullptr; }
-}
-void* operator new(std::size_t n, std::align_val_t a) { return allocateAligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocateAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace varnel {
 namespace {
@@ -57,14 +19,6 @@ public:
     }
     void pairRemoved(void*, void*, void*) override { ++removed; }
     long added = 0, removed = 0;
-};
-
-struct CountAllocations {
-    CountAllocations() {
-        allocations = 0;
-        counting = true;
-    }
-    ~CountAllocations() { counting = false; }
 };
 
 TEST(vrBroadPhaseAllocation, MovesCommitsCreationAndDestructionAllocateNothing) {
@@ -84,7 +38,7 @@ TEST(vrBroadPhaseAllocation, MovesCommitsCreationAndDestructionAllocateNothing) 
     std::vector<std::int32_t> ids(boxes.size());
 
     {
-        const CountAllocations scope;
+        const qk::test::AllocationCounter scope;
         for (std::size_t i = 0; i < boxes.size(); ++i) ids[i] = bp.createProxy(boxes[i], &shapes[i]);
         for (std::size_t round = 0; round < 50; ++round) {
             for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -97,17 +51,17 @@ TEST(vrBroadPhaseAllocation, MovesCommitsCreationAndDestructionAllocateNothing) 
         for (std::size_t i = 0; i < boxes.size(); i += 2) bp.destroyProxy(ids[i]);
         for (std::size_t i = 0; i < boxes.size(); i += 2) ids[i] = bp.createProxy(boxes[i], &shapes[i]);
         bp.commit();
-        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(scope.count(), 0);
     }
     EXPECT_GT(callback.added, 0);
     EXPECT_GT(callback.removed, 0);
 
     // The counter itself works: a query hands back a new array.
     {
-        const CountAllocations scope;
+        const qk::test::AllocationCounter scope;
         const std::vector<void*> r = bp.query(vrAABB({-400.0f, -250.0f}, {400.0f, 250.0f}), 10);
         EXPECT_EQ(r.size(), 10u);
-        EXPECT_EQ(allocations, 1);
+        EXPECT_EQ(scope.count(), 1);
     }
 }
 
