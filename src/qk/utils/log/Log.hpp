@@ -74,7 +74,7 @@ public:
     std::span<const std::string_view> levelNames() const noexcept { return levelNames_; }
     std::int32_t levelCount() const noexcept { return static_cast<std::int32_t>(levelNames_.size()); }
 
-    std::string logName;
+    std::string_view logName;  // set once at start-up, from text that lives as long as the log
     std::int32_t threshold;  // lowest level of any attached appender; only ever decreases
     std::vector<AttachedAppender> appenders;
     std::string_view configFile;

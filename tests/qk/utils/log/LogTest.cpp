@@ -7,14 +7,10 @@
 #include "qk/utils/log/BufferAppender.hpp"
 #include "qk/utils/log/ColorConsoleAppender.hpp"
 #include "qk/utils/log/ConsoleColor.hpp"
+#include "support/AllocationCounter.hpp"
 #include "support/TempDir.hpp"
 #include "LogTestSupport.hpp"
 
-#if defined(QK_SANITIZED)
-// The sanitizer runtime's allocation hooks (its header does not ship with every compiler).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
-                                                         void (*onFree)(const volatile void*));
-#endif
 
 namespace {
 
@@ -113,33 +109,18 @@ TEST(GlobalLog, MacroEvaluatesArgumentsOnlyWhenPassing) {
     EXPECT_EQ(t.warn->text(), "n=7 s=two\n");
 }
 
-#if defined(QK_SANITIZED)
-std::size_t allocations = 0;
-bool counting = false;
-void onMalloc(const volatile void*, std::size_t) {
-    if (counting) ++allocations;
-}
-void onFree(const volatile void*) {}
-
 TEST(GlobalLog, DisabledCallsAllocateNothing) {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree) != 0;
-    ASSERT_TRUE(installed);
     Attached t;
     const std::string big(1000, 'x');
-    allocations = 0;
-    counting = true;
+    qk::test::AllocationCounter counter;
     for (int i = 0; i < 100; ++i) {
         QK_LOG(t.log, Debug4, "{} {}", big, std::string(big));
         t.log.debug1("{}", [&] { return std::string(big); });
     }
-    counting = false;
-    EXPECT_EQ(allocations, 0u);
-    counting = true;
+    EXPECT_EQ(counter.count(), 0);
     t.log.info("{}", [&] { return std::string(big); });
-    counting = false;
-    EXPECT_GT(allocations, 0u) << "the counter works";
+    EXPECT_GT(counter.count(), 0) << "the counter works";
 }
-#endif
 
 class ConfigureLog : public ::testing::Test {
 protected:
