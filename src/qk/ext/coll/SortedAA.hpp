@@ -9,9 +9,12 @@
 #include <memory>
 #include <utility>
 
-#include "qk/ext/coll/CollException.hpp"
+#include "qk/ext/coll/share.hpp"
 
 namespace coll {
+
+// A second setting of a container's comparison function.
+QK_DECLARE_EXCEPTION(CompareFcnSetException, qk::Exception, "coll.SortedAA.CompareFcnSetException");
 
 template <class K, class V>
 class SortedAA {

@@ -1,1 +1,0 @@
-#include "qk/ext/coll/CollException.hpp"
