@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "qk/core/Startup.hpp"
@@ -49,11 +50,17 @@ void GenericLoader::load(std::optional<std::string_view> names) {
     }
 }
 
+GenericLoader::~GenericLoader() {
+    auto& list = registeredLoaders();
+    std::erase(list, this);
+}
+
 void GenericLoader::unload() noexcept { lib.reset(); }
 
 std::vector<GenericLoader*>& registeredLoaders() {
-    static std::vector<GenericLoader*> list;
-    return list;
+    // Never destroyed: static records may outlive any other static object.
+    static auto* list = new std::vector<GenericLoader*>;
+    return *list;
 }
 
 void releaseLoaders() noexcept {

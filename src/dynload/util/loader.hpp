@@ -41,6 +41,9 @@ private:
 struct GenericLoader {
     using BindFunction = void (*)(SharedLib&);
 
+    // A record that goes away also leaves the release list, so program end never reaches it.
+    ~GenericLoader();
+
     std::unique_ptr<SharedLib> lib;
     std::string_view windowsNames;
     std::string_view linuxNames;
