@@ -73,11 +73,12 @@ std::shared_ptr<Image> DevilLoader::load(std::string_view path, const ImageReque
     if (!bytes || bytes->size() > std::numeric_limits<ILuint>::max()) return nullptr;
 
     BoundImage bound;
-    // A file DevIL cannot decode would otherwise leave an empty or stale image behind.
-    const bool decoded = il::ilLoadL(IL_TYPE_UNKNOWN, bytes->data(),
-                                     static_cast<ILuint>(bytes->size())) != IL_FALSE;
+    // After a failed load the bound image keeps whatever the decoder got to (a width, no
+    // pixels): an undecodable file must not become an image.
+    const bool loaded = il::ilLoadL(IL_TYPE_UNKNOWN, bytes->data(),
+                                    static_cast<ILuint>(bytes->size())) != IL_FALSE;
     bytes.reset();
-    if (!decoded) return nullptr;
+    if (!loaded) return nullptr;
 
     const ILint width = il::ilGetInteger(IL_IMAGE_WIDTH);
     const ILint height = il::ilGetInteger(IL_IMAGE_HEIGHT);
