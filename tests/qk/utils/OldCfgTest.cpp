@@ -309,6 +309,30 @@ TEST_F(CfgFiles, IncludeIsRelativeToTheWorkingDirectory) {
     EXPECT_EQ(l.sourceName(), "sub/main.cfg");
 }
 
+TEST_F(CfgFiles, IncludedFileKeepsSettingsButNotRegisteredDirectives) {
+    dir.write("empty.cfg", "");
+    dir.write("inner.cfg", "\n\nv = (mine 1) (other 2)");
+    dir.write("outer.cfg", "a = (mine 0)\nb = (include 'inner.cfg') (include 'empty.cfg')");
+    CfgLoader l;
+    l.keepUnknownDirectives = true;
+    l.registerDirective("mine", [](CfgChunk&, qk::CfgField& out) { out.append(CfgValue::makeBool(true)); });
+    l.loadFile("outer.cfg");
+    EXPECT_EQ(dump(l.getRoot()), "a=true; b={v=(mine 1) (other 2)} {}");
+    CfgLoader strict;
+    strict.registerDirective("mine", [](CfgChunk&, qk::CfgField&) {});
+    try {
+        strict.loadFile("outer.cfg");
+        FAIL() << "no error";
+    } catch (const CfgLoaderException& e) {
+        EXPECT_STREQ(e.what(), "directive not found: mine");
+        EXPECT_EQ(e.source, "inner.cfg");
+        EXPECT_EQ(e.line, 3);
+    }
+    l.loadFile("empty.cfg");
+    EXPECT_TRUE(l.getRoot().empty());
+    EXPECT_EQ(l.getRoot().count("a"), 0u);
+}
+
 TEST_F(CfgFiles, IncludeCyclesAreLocatedErrors) {
     dir.write("self.cfg", "a = 1\nb = (include 'self.cfg')");
     dir.write("one.cfg", "x = (include 'two.cfg')");

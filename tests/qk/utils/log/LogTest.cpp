@@ -251,6 +251,23 @@ ImageDebug = {
     EXPECT_EQ(log.threshold, 6);
 }
 
+TEST_F(ConfigureLog, UnknownColorFlagFromAPresetBreaksTheEntry) {
+    std::string out;
+    ASSERT_TRUE(configure(R"(
+PresetAppender = { name = 'Loud', base = 'ColorConsoleAppender', option = 'color:Warn:FOREGROUND_RED|RED' }
+PresetAppender = { name = 'Fine', base = 'ColorConsoleAppender', option = 'color:Warn:FOREGROUND_RED' }
+ImageDebug = {
+  Appender = { log = true, name = 'Loud', level = 'Info' }
+  Appender = { log = true, name = 'Fine', level = 'Warn' }
+}
+)", out));
+    EXPECT_EQ(out, "Broken Appender chunck\r\n");
+    ASSERT_EQ(log.appenders.size(), 1u);
+    auto* c = dynamic_cast<qk::ColorConsoleAppender*>(log.appenders[0].appender.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->attributeFor("Warn"), 0x04);
+}
+
 TEST_F(ConfigureLog, TwoAppendersOnOneFileKeepTheFirst) {
     TempDir::write("one.log", "old\r\n");
     std::string out;
