@@ -224,6 +224,13 @@ void vrBody::setMassFromShapes() {
     }
     if (I > 0.0f && (flags & fixedRotationFlag) == 0) {
         I -= mass_ * dot(center, center);  // from the body origin to the centre of mass
+    } else {
+        I = 0.0f;
+    }
+    // Rounding in the shift can leave nothing, or less than nothing, of a tiny inertia far from
+    // the origin: such a body does not turn rather than turning with an infinite or negative
+    // response.
+    if (I > 0.0f) {
         invI = 1.0f / I;
     } else {
         I = 0.0f;

@@ -208,6 +208,25 @@ TEST_F(BodyTest, MassCases) {
     }
 }
 
+TEST_F(BodyTest, InertiaLostInTheShiftIsNoInertia) {
+    // A tiny dense circle far from the origin: moving its inertia to the centre of mass
+    // subtracts two equal large numbers, and nothing of its own inertia survives in floats.
+    struct Case {
+        float radius;
+        vrVec2 at;
+    };
+    const Case cases[] = {{1e-4f, {50, 0}}, {1e-3f, {-70, 30}}, {1e-4f, {0, 99}}};
+    for (const Case& c : cases) {
+        vrBody* b = body();
+        b->createShape(circle(c.radius, c.at, 1e8f));
+        b->setMassFromShapes();
+        EXPECT_GT(b->mass(), 0.0f);
+        EXPECT_GE(b->inertia(), 0.0f) << c.at.x << "," << c.at.y;
+        EXPECT_TRUE(std::isfinite(b->invInertia())) << c.at.x << "," << c.at.y;
+        EXPECT_GE(b->invInertia(), 0.0f) << c.at.x << "," << c.at.y;
+    }
+}
+
 TEST_F(BodyTest, SetMassSwitchesBetweenStaticAndDynamic) {
     vrBody* b = body(vrVec2(1, 1));
     b->createShape(box(1.0f, 1.0f));
@@ -330,6 +349,20 @@ TEST_F(BodyTest, EdgeChainRightTurnOpen) {
     // Behind both edges: above the first, right of the second.
     EXPECT_VEC_NEAR(first->coreVertex2(), vrVec2(1.04f, 0.04f), 1e-6f);
     EXPECT_EQ(second->coreVertex1(), first->coreVertex2());
+}
+
+TEST_F(BodyTest, EdgeChainStraightJoin) {
+    vrBody* b = body();
+    auto* first = dynamic_cast<vrEdge*>(b->createShape(chain({{0, 0}, {1, 0}, {2, 0}}, false)));
+    ASSERT_NE(first, nullptr);
+    vrEdge* second = first->nextEdge();
+    ASSERT_NE(second, nullptr);
+    // No turn: the core point lies straight behind the joint, and the corner is not convex.
+    EXPECT_VEC_NEAR(first->coreVertex2(), vrVec2(1, 0.04f), 1e-6f);
+    EXPECT_EQ(second->coreVertex1(), first->coreVertex2());
+    EXPECT_VEC_NEAR(first->corner2Direction(), vrVec2(1, 0), 1e-6f);
+    EXPECT_FALSE(first->corner2IsConvex());
+    EXPECT_FALSE(second->corner1IsConvex());
 }
 
 TEST_F(BodyTest, EdgeChainLoops) {
