@@ -37,6 +37,32 @@ void registerExtensionCheck(std::uint16_t id, ExtensionCheck check) {
     checks[id] = check;
 }
 
+namespace {
+
+// Loaded for this context: the entry at id exists and is not empty.
+const std::vector<void*>* loadedEntry(const GLHandle& h, std::uint16_t id) {
+    if (h.extensions.size() <= id || h.extensions[id].empty()) return nullptr;
+    return &h.extensions[id];
+}
+
+}  // namespace
+
+bool checkExtension(GL gl, std::uint16_t id, ExtensionLoader loader) {
+    GLHandle& h = *gl.handle;
+    if (const auto* entry = loadedEntry(h, id)) return (*entry)[0] != nullptr;
+    std::lock_guard guard(h.lock());
+    if (const auto* entry = loadedEntry(h, id)) return (*entry)[0] != nullptr;
+    if (h.extensions.size() <= id) {
+        h.extensions.resize(std::size_t{id} + 1);
+        h.extensionUses.resize(std::size_t{id} + 1, 0);
+    }
+    std::vector<void*> entry = loader(gl);
+    // An empty result would read as "not loaded yet" for ever; it means "not supported".
+    if (entry.empty()) entry.push_back(nullptr);
+    h.extensions[id] = std::move(entry);
+    return h.extensions[id][0] != nullptr;
+}
+
 ExtensionScope::ExtensionScope(std::span<const std::uint16_t> ids, GL gl) {
     if (ids.size() > maxExtensions)
         throw Exception(format("An extension scope names at most {} extensions, not {}",

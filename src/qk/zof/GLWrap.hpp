@@ -56,6 +56,14 @@ using ExtensionCheck = bool (*)(GL gl);
 std::vector<ExtensionCheck>& extensionChecks();
 void registerExtensionCheck(std::uint16_t id, ExtensionCheck check);
 
+// The check every extension shares: whether the context of gl supports extension id, loading
+// its entry points into the context's handle on first use (under the handle's lock, tested
+// before and after taking it). The loader returns the entry-point array, a null first
+// pointer meaning "not supported"; when it raises, nothing is stored and the next check
+// loads again.
+using ExtensionLoader = std::vector<void*> (*)(GL gl);
+bool checkExtension(GL gl, std::uint16_t id, ExtensionLoader loader);
+
 // Runs a function only when the context supports every named extension (at most 30),
 // counting the extensions' uses on the context while it runs.
 class ExtensionScope {

@@ -60,6 +60,12 @@ void loadWglFunctions(const GetProc& getProc) {
 
 void clearWglFunctions() { wglTable = WGLFunctionPtrs{}; }
 
+void* wglProcAddress(const char* name) {
+    using Fn = void* (*)(const char*);
+    const auto fn = reinterpret_cast<Fn>(wglTable.entries[8]);
+    return fn != nullptr ? fn(name) : nullptr;
+}
+
 void* windowLayerWglProc(const char*) { return nullptr; }
 
 }  // namespace qk::zof

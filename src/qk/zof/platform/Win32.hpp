@@ -32,6 +32,10 @@ extern const char* const wglFunctionNames[wglFunctionCount];
 void loadWglFunctions(const GetProc& getProc);
 void clearWglFunctions();
 
+// wglGetProcAddress through the WGL table (unchecked), for the context current on this
+// thread; null when the table is not filled or the name is unknown.
+void* wglProcAddress(const char* name);
+
 // The window layer's own WGL function of that name, null when it has none.
 void* windowLayerWglProc(const char* name);
 
