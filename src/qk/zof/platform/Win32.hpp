@@ -8,6 +8,12 @@
 
 namespace qk::zof {
 
+// The window layer's types as the binding uses them.
+using WglDC = void*;
+using WglBool = int;
+using WglUInt = unsigned int;
+using WglFloat = float;
+
 // Candidate names of the OpenGL and GLU libraries (glob patterns) and the folders searched,
 // in order. Filled once by the module's start-up: {"libGL.so.1"}, {"libGLU.so.1"}, and the
 // folder of the running program followed by "" (the system loader's own search).

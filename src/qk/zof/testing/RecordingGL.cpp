@@ -207,10 +207,64 @@ bool RecordingGL::wglProcHidden(std::string_view name) const {
     return false;
 }
 
+namespace {
+
+const char* answerGetExtensionsString() {
+    RecordingGL* r = RecordingGL::active();
+    if (r == nullptr) return nullptr;
+    r->record("wglGetExtensionsStringEXT", "()");
+    return r->wglExtensions() ? r->wglExtensions()->c_str() : nullptr;
+}
+
+WglBool answerChoosePixelFormat(WglDC dc, const int* intAttributes,
+                                const WglFloat* floatAttributes, WglUInt maxFormats,
+                                int* formats, WglUInt* count) {
+    RecordingGL* r = RecordingGL::active();
+    if (r == nullptr) return 0;
+    r->record("wglChoosePixelFormatARB",
+              argumentText(dc, intAttributes, floatAttributes, maxFormats, formats, count));
+    r->lastIntAttributes.clear();
+    for (const int* a = intAttributes; a != nullptr; a += 2) {
+        r->lastIntAttributes.push_back(a[0]);
+        r->lastIntAttributes.push_back(a[1]);
+        if (a[0] == 0) break;
+    }
+    if (count != nullptr) *count = r->arbCount();
+    if (formats != nullptr && maxFormats > 0 && r->arbCount() > 0) formats[0] = r->arbFormat();
+    return r->arbCount() > 0 ? 1 : 0;
+}
+
+WglBool answerGetPixelFormatAttrib(WglDC, int, int, WglUInt, const int*, void*) {
+    RecordingGL* r = RecordingGL::active();
+    if (r != nullptr) r->record("wglGetPixelFormatAttribARB", "()");
+    return 0;
+}
+
+// wglGetProcAddress answers the extension entry points the recorder is told to offer.
+void* answerGetProcAddress(const char* name) {
+    RecordingGL* r = RecordingGL::active();
+    if (r == nullptr || name == nullptr) return nullptr;
+    r->record("wglGetProcAddress", argumentText(name));
+    const std::string_view n(name);
+    if (r->wglProcHidden(n)) return nullptr;
+    if (n == "wglGetExtensionsStringEXT")
+        return r->wglExtensions() ? reinterpret_cast<void*>(&answerGetExtensionsString)
+                                  : nullptr;
+    if (n == "wglChoosePixelFormatARB") return reinterpret_cast<void*>(&answerChoosePixelFormat);
+    if (n == "wglGetPixelFormatAttribivARB" || n == "wglGetPixelFormatAttribfvARB")
+        return reinterpret_cast<void*>(&answerGetPixelFormatAttrib);
+    return RecordingGL::proc(name);
+}
+
+void recordOtherWgl() {
+    if (RecordingGL* r = RecordingGL::active()) r->record("wgl", "()");
+}
+
+}  // namespace
+
 void ProcMap::addWglRecorders(std::map<std::string, void*, std::less<>>& procs) {
-    // Stand-ins until the WGL entry points are typed: each records its name only.
-    static void (*const stub)() = [] {};
-    for (const char* name : wglFunctionNames) procs[name] = reinterpret_cast<void*>(stub);
+    for (const char* name : wglFunctionNames) procs[name] = reinterpret_cast<void*>(&recordOtherWgl);
+    procs["wglGetProcAddress"] = reinterpret_cast<void*>(&answerGetProcAddress);
 }
 
 }  // namespace qk::zof

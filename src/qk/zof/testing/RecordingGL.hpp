@@ -85,6 +85,9 @@ public:
         arbCount_ = count;
     }
 
+    // The integer attribute list of the last wglChoosePixelFormatARB, up to its ending 0, 0.
+    std::vector<int> lastIntAttributes;
+
     // The active recorder (the newest alive), null when there is none.
     static RecordingGL* active();
 
