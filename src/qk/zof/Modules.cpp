@@ -1,5 +1,7 @@
 #include "qk/zof/Modules.hpp"
 
+#include "qk/zof/ext/WGL_ARB_pixel_format.hpp"
+#include "qk/zof/ext/WGL_EXT_extensions_string.hpp"
 #include "qk/zof/platform/Win32.hpp"
 
 namespace qk::zof {
@@ -7,6 +9,8 @@ namespace qk::zof {
 void addZofModules(Startup& s) {
     addFrameworkModules(s);
     s.add("qk.zof.platform.Win32", initLibraryNames);
+    s.add("qk.zof.ext.WGL_EXT_extensions_string", registerExtensionsString);
+    s.add("qk.zof.ext.WGL_ARB_pixel_format", registerArbPixelFormat);
 }
 
 }  // namespace qk::zof
