@@ -269,7 +269,7 @@ TEST_F(LoadOpenGL, MissingWglEntryStopsBeforeTheOpenGLTable) {
     EXPECT_FALSE(openGLLoaded());
     EXPECT_EQ(libs.lookups, 0) << "no OpenGL entry point was looked up";
     EXPECT_EQ(libs.wglLookups, 13);
-    EXPECT_EQ(wglTable.entries[0], nullptr) << "the failed load leaves no table filled";
+    EXPECT_EQ(wglTable.wglCopyContext, nullptr) << "the failed load leaves no table filled";
 }
 
 TEST_F(LoadOpenGL, MissingEntryPointsNameThemselves) {

@@ -31,10 +31,11 @@ std::vector<void*> loadArbPixelFormat(GL gl) {
     return entry;
 }
 
-WglBool wglChoosePixelFormatARB(GL gl, WglDC dc, const int* intAttributes,
-                                const WglFloat* floatAttributes, WglUInt maxFormats,
-                                int* formats, WglUInt* count) {
-    using Fn = WglBool (*)(WglDC, const int*, const WglFloat*, WglUInt, int*, WglUInt*);
+win32::BOOL wglChoosePixelFormatARB(GL gl, win32::HDC dc, const int* intAttributes,
+                                    const win32::FLOAT* floatAttributes, win32::UINT maxFormats,
+                                    int* formats, win32::UINT* count) {
+    using Fn = win32::BOOL (*)(win32::HDC, const int*, const win32::FLOAT*, win32::UINT, int*,
+                               win32::UINT*);
     const auto fn = reinterpret_cast<Fn>(gl.handle->extensions[wglArbPixelFormatId][0]);
     return checkedCall(gl, "wglChoosePixelFormat", fn, dc, intAttributes, floatAttributes,
                        maxFormats, formats, count);

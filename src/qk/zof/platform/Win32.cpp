@@ -44,28 +44,27 @@ void initLibraryNames() {
 WGLFunctionPtrs wglTable;
 
 const char* const wglFunctionNames[wglFunctionCount] = {
-    "wglCopyContext",        "wglCreateContext",        "wglCreateLayerContext",
-    "wglDeleteContext",      "wglDescribeLayerPlane",   "wglGetCurrentContext",
-    "wglGetCurrentDC",       "wglGetLayerPaletteEntries", "wglGetProcAddress",
-    "wglMakeCurrent",        "wglRealizeLayerPalette",  "wglSetLayerPaletteEntries",
-    "wglShareLists",         "wglSwapLayerBuffers",     "wglSetPixelFormat",
-    "wglUseFontBitmapsA",    "wglUseFontOutlinesA",     "wglUseFontBitmapsW",
-    "wglUseFontOutlinesW",
+#define X(R, N, P, A) #N,
+#include "qk/zof/platform/WGLFunctionList.inc"
+#undef X
 };
 
 void loadWglFunctions(const GetProc& getProc) {
-    if (wglTable.entries[wglFunctionCount - 1] != nullptr) return;
-    for (int i = 0; i < wglFunctionCount; ++i) wglTable.entries[i] = getProc(wglFunctionNames[i]);
+    if (wglTable.wglUseFontOutlinesW != nullptr) return;
+#define X(R, N, P, A) wglTable.N = reinterpret_cast<decltype(wglTable.N)>(getProc(#N));
+#include "qk/zof/platform/WGLFunctionList.inc"
+#undef X
 }
 
 void clearWglFunctions() { wglTable = WGLFunctionPtrs{}; }
 
 void* wglProcAddress(const char* name) {
-    using Fn = void* (*)(const char*);
-    const auto fn = reinterpret_cast<Fn>(wglTable.entries[8]);
-    return fn != nullptr ? fn(name) : nullptr;
+    if (wglTable.wglGetProcAddress == nullptr) return nullptr;
+    return reinterpret_cast<void*>(wglTable.wglGetProcAddress(name));
 }
 
-void* windowLayerWglProc(const char*) { return nullptr; }
+void* windowLayerWglProc(const char* name) {
+    return reinterpret_cast<void*>(win32::wglFunctionByName(name));
+}
 
 }  // namespace qk::zof

@@ -4,15 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "qk/platform/win32/Win32.hpp"
 #include "qk/zof/GLFunctionPtrs.hpp"
 
 namespace qk::zof {
 
-// The window layer's types as the binding uses them.
-using WglDC = void*;
-using WglBool = int;
-using WglUInt = unsigned int;
-using WglFloat = float;
 
 // Candidate names of the OpenGL and GLU libraries (glob patterns) and the folders searched,
 // in order. Filled once by the module's start-up: {"libGL.so.1"}, {"libGLU.so.1"}, and the
@@ -27,8 +23,11 @@ std::string programFolder();
 // The start-up initialiser: appends the names and paths to the (empty) lists.
 void initLibraryNames();
 
+// WGL entry points; the window calls them straight through the table, unchecked.
 struct WGLFunctionPtrs {
-    void* entries[19] = {};
+#define X(R, N, P, A) R(*N) P = nullptr;
+#include "qk/zof/platform/WGLFunctionList.inc"
+#undef X
 };
 inline constexpr int wglFunctionCount = 19;
 extern WGLFunctionPtrs wglTable;

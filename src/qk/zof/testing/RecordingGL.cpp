@@ -216,9 +216,9 @@ const char* answerGetExtensionsString() {
     return r->wglExtensions() ? r->wglExtensions()->c_str() : nullptr;
 }
 
-WglBool answerChoosePixelFormat(WglDC dc, const int* intAttributes,
-                                const WglFloat* floatAttributes, WglUInt maxFormats,
-                                int* formats, WglUInt* count) {
+win32::BOOL answerChoosePixelFormat(win32::HDC dc, const int* intAttributes,
+                                    const win32::FLOAT* floatAttributes, win32::UINT maxFormats,
+                                    int* formats, win32::UINT* count) {
     RecordingGL* r = RecordingGL::active();
     if (r == nullptr) return 0;
     r->record("wglChoosePixelFormatARB",
@@ -234,14 +234,20 @@ WglBool answerChoosePixelFormat(WglDC dc, const int* intAttributes,
     return r->arbCount() > 0 ? 1 : 0;
 }
 
-WglBool answerGetPixelFormatAttrib(WglDC, int, int, WglUInt, const int*, void*) {
+win32::BOOL answerGetPixelFormatAttrib(win32::HDC, int, int, win32::UINT, const int*, void*) {
     RecordingGL* r = RecordingGL::active();
     if (r != nullptr) r->record("wglGetPixelFormatAttribARB", "()");
     return 0;
 }
 
 // wglGetProcAddress answers the extension entry points the recorder is told to offer.
-void* answerGetProcAddress(const char* name) {
+void* findWglProc(const char* name);
+
+win32::PROC answerGetProcAddress(win32::LPCSTR name) {
+    return reinterpret_cast<win32::PROC>(findWglProc(name));
+}
+
+void* findWglProc(const char* name) {
     RecordingGL* r = RecordingGL::active();
     if (r == nullptr || name == nullptr) return nullptr;
     r->record("wglGetProcAddress", argumentText(name));
@@ -256,14 +262,19 @@ void* answerGetProcAddress(const char* name) {
     return RecordingGL::proc(name);
 }
 
-void recordOtherWgl() {
-    if (RecordingGL* r = RecordingGL::active()) r->record("wgl", "()");
-}
+#define QK_ZOF_COMMA_ARGS(...) __VA_OPT__(, ) __VA_ARGS__
+#define X(R, N, P, A) \
+    R recorded_##N P { return recordCall<R>(#N QK_ZOF_COMMA_ARGS A); }
+#include "qk/zof/platform/WGLFunctionList.inc"
+#undef X
+#undef QK_ZOF_COMMA_ARGS
 
 }  // namespace
 
 void ProcMap::addWglRecorders(std::map<std::string, void*, std::less<>>& procs) {
-    for (const char* name : wglFunctionNames) procs[name] = reinterpret_cast<void*>(&recordOtherWgl);
+#define X(R, N, P, A) procs[#N] = reinterpret_cast<void*>(&recorded_##N);
+#include "qk/zof/platform/WGLFunctionList.inc"
+#undef X
     procs["wglGetProcAddress"] = reinterpret_cast<void*>(&answerGetProcAddress);
 }
 

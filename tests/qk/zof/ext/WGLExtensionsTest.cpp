@@ -123,17 +123,17 @@ TEST_F(WGLExtensions, ChoosePixelFormatGoesThroughTheCheckedCall) {
     fake.setWglExtensions("WGL_ARB_pixel_format");
     fake.setArbFormat(7);
     int format = 0;
-    WglUInt count = 0;
-    const int attributes[] = {WGL_DRAW_TO_WINDOW_ARB, 1, 0, 0};
-    const WglFloat floats[] = {0, 0};
-    WglBool ok = 0;
+    win32::UINT count = 0;
+    const int attributes[] = {win32::WGL_DRAW_TO_WINDOW_ARB, 1, 0, 0};
+    const win32::FLOAT floats[] = {0, 0};
+    win32::BOOL ok = 0;
     EXPECT_TRUE(ExtensionScope({wglArbPixelFormatId}, gl).run([&] {
         ok = wglChoosePixelFormatARB(gl, nullptr, attributes, floats, 1, &format, &count);
     }));
     EXPECT_NE(ok, 0);
     EXPECT_EQ(format, 7);
     EXPECT_EQ(count, 1u);
-    EXPECT_EQ(fake.lastIntAttributes, (std::vector<int>{WGL_DRAW_TO_WINDOW_ARB, 1, 0, 0}));
+    EXPECT_EQ(fake.lastIntAttributes, (std::vector<int>{win32::WGL_DRAW_TO_WINDOW_ARB, 1, 0, 0}));
 
     fake.failOn("wglChoosePixelFormatARB", GL_INVALID_VALUE);
     ExtensionScope({wglArbPixelFormatId}, gl).run([&] {
