@@ -64,6 +64,7 @@ bool globFrom(std::string_view pattern, std::size_t p, std::string_view name, st
 
 struct Role {
     void* library = nullptr;
+    std::string path;
 };
 
 std::recursive_mutex& glLoadLock() {
@@ -90,6 +91,7 @@ void release(Role& role) {
 bool loadRole(Role& role, const std::string& path) {
     release(role);
     role.library = access().open ? access().open(path) : nullptr;
+    role.path = role.library != nullptr ? path : std::string();
     return role.library != nullptr;
 }
 
@@ -183,6 +185,7 @@ void loadOpenGL() {
         throw;
     }
     glLoaded = true;
+    if (access().onGlLoaded) access().onGlLoaded(glRole.path);
 }
 
 bool openGLLoaded() {
@@ -198,6 +201,8 @@ LibraryAccess systemLibraryAccess() {
     a.close = [](void* library) { dlclose(library); };
     a.symbol = [](void* library, const char* name) -> void* { return dlsym(library, name); };
     a.wglSymbol = [](const char* name) -> void* { return windowLayerWglProc(name); };
+    // The window layer reaches GLX through the same file (unless it opened one already).
+    a.onGlLoaded = [](const std::string& path) { win32::setGlxLibrary(path); };
     return a;
 }
 

@@ -47,6 +47,8 @@ struct LibraryAccess {
     std::function<void(void* library)> close;
     std::function<void*(void* library, const char* name)> symbol;
     std::function<void*(const char* name)> wglSymbol;
+    // Told the path of the OpenGL library once a load has succeeded (may be empty).
+    std::function<void(const std::string& path)> onGlLoaded;
 };
 LibraryAccess systemLibraryAccess();
 // Replaces the access (after unloadOpenGL); returns the one it replaced.
