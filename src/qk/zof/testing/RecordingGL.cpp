@@ -105,6 +105,12 @@ const ProcMap& procMap() {
 
 }  // namespace
 
+struct RecordingGL::SavedTables {
+    WGLFunctionPtrs wgl = wglTable;
+    GLFunctionPtrs gl = glTable;
+    GLUFunctionPtrs glu = gluTable;
+};
+
 RecordingGL::RecordingGL() : previous_(activeRecorder) {
     activeRecorder = this;
     errorTexts_[GL_INVALID_ENUM] = "invalid enumerant";
@@ -123,6 +129,7 @@ RecordingGL::~RecordingGL() {
 RecordingGL* RecordingGL::active() { return activeRecorder; }
 
 void RecordingGL::install() {
+    if (!installed_) saved_ = std::make_unique<SavedTables>();
     clearWglFunctions();
     clearGlFunctions();
     clearGluFunctions();
@@ -135,9 +142,10 @@ void RecordingGL::install() {
 
 void RecordingGL::uninstall() {
     if (!installed_) return;
-    clearWglFunctions();
-    clearGlFunctions();
-    clearGluFunctions();
+    wglTable = saved_->wgl;
+    glTable = saved_->gl;
+    gluTable = saved_->glu;
+    saved_.reset();
     installed_ = false;
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +42,7 @@ public:
     RecordingGL& operator=(const RecordingGL&) = delete;
 
     // Fills the OpenGL, GLU and WGL tables with this recorder's functions; the destructor
-    // (or uninstall) clears them again.
+    // (or uninstall) puts back what they held before.
     void install();
     void uninstall();
 
@@ -103,8 +104,11 @@ public:
     unsigned arbCount() const { return arbCount_; }
 
 private:
+    struct SavedTables;
+
     RecordingGL* previous_;
     bool installed_ = false;
+    std::unique_ptr<SavedTables> saved_;
     std::vector<Call> calls_;
     std::map<std::string, GLenum, std::less<>> failures_;
     GLenum error_ = 0;

@@ -73,14 +73,19 @@ protected:
 };
 
 TEST_F(GLWindowTest, DefaultWindowIsDoubleBufferedWithDepthThroughTheSecondPass) {
-    GLWindow w;
+    // Declared before the window: its hook still runs while the window goes.
     int creates = 0;
+    std::vector<UINT> seen;
+    GLWindow w;
     w.messageHook = [&](HWND, UINT message, WPARAM, LPARAM, LRESULT&) {
+        seen.push_back(message);
         if (message == WM_CREATE) ++creates;
         return true;
     };
     w.create();
     ASSERT_TRUE(w.created());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), WM_CREATE) << "what comes before WM_CREATE goes to the default only";
     EXPECT_TRUE(w.visible());
     const RECT r = clientRect(w);
     EXPECT_EQ(r.right - r.left, 640);
@@ -177,8 +182,8 @@ TEST_F(GLWindowTest, WithoutArbPixelFormatTheWindowWarnsAndKeepsItsFirstFormat) 
     };
     const LibraryAccess saved = setLibraryAccess(access);
     {
-        GLWindow w;
         int creates = 0;
+        GLWindow w;
         w.messageHook = [&](HWND, UINT message, WPARAM, LPARAM, LRESULT&) {
             if (message == WM_CREATE) ++creates;
             return true;
@@ -246,9 +251,9 @@ TEST_F(GLWindowTest, WithoutDecorationsThePopupsClientAreaIsTheSize) {
 }
 
 TEST_F(GLWindowTest, AHookThatAnswersFalseStopsTheWindowsOwnHandling) {
+    int resized = 0;
     GLWindow w;
     w.create();
-    int resized = 0;
     w.resizeHandler([&](std::int32_t, std::int32_t) { ++resized; });
     w.messageHook = [](HWND, UINT message, WPARAM, LPARAM, LRESULT& result) {
         if (message != WM_SIZE && message != WM_CLOSE) return true;
@@ -263,9 +268,9 @@ TEST_F(GLWindowTest, AHookThatAnswersFalseStopsTheWindowsOwnHandling) {
 }
 
 TEST_F(GLWindowTest, MinimiseHidesAndRestoreCallsTheResizeHandler) {
+    std::vector<std::pair<int, int>> sizes;
     GLWindow w;
     w.create();
-    std::vector<std::pair<int, int>> sizes;
     w.resizeHandler([&](std::int32_t width, std::int32_t height) {
         sizes.emplace_back(width, height);
     });
@@ -289,12 +294,12 @@ TEST_F(GLWindowTest, MinimiseHidesAndRestoreCallsTheResizeHandler) {
 }
 
 TEST_F(GLWindowTest, MovesAreTrackedAndScreenSaverCommandsRefused) {
+    bool defaultReached = false;
     GLWindow w;
     w.create();
     SendMessageA(w.windowHandle(), WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(-5), 70));
     EXPECT_EQ(w.position().x, -5);
     EXPECT_EQ(w.position().y, 70);
-    bool defaultReached = false;
     w.messageHook = [&](HWND, UINT message, WPARAM, LPARAM, LRESULT&) {
         if (message == WM_SYSCOMMAND) defaultReached = true;
         return true;
@@ -310,6 +315,19 @@ TEST_F(GLWindowTest, ShowCursorCallsOnlyOnAChange) {
     // Shown again: the layer's counter is back at 0.
     EXPECT_EQ(ShowCursor(TRUE), 1);
     EXPECT_EQ(ShowCursor(FALSE), 0);
+}
+
+TEST_F(GLWindowTest, ARefusedDisplayModeGivesAWindowedWindow) {
+    GLWindow w;
+    w.fullscreen(true);
+    w.width(333).height(222).create();
+    EXPECT_TRUE(w.created());
+    EXPECT_FALSE(w.fullscreen());
+    const LONG_PTR style = GetWindowLongPtrA(w.windowHandle(), GWL_STYLE);
+    EXPECT_NE(style & static_cast<LONG_PTR>(WS_CAPTION), 0);
+    const RECT r = clientRect(w);
+    EXPECT_EQ(r.right - r.left, 333);
+    EXPECT_EQ(r.bottom - r.top, 222);
 }
 
 TEST_F(GLWindowTest, SecondWindowsShareTheLoadButNotTheirHandles) {
