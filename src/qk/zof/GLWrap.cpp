@@ -24,6 +24,10 @@ void applyStates(const StateSet& set, bool opposite) {
     }
 }
 
+void throwNoHandle(const char* what) {
+    throw Exception(format("{} needs a GL value with a context handle", what));
+}
+
 }  // namespace detail
 
 std::vector<ExtensionCheck>& extensionChecks() {
@@ -48,6 +52,8 @@ const std::vector<void*>* loadedEntry(const GLHandle& h, std::uint16_t id) {
 }  // namespace
 
 bool checkExtension(GL gl, std::uint16_t id, ExtensionLoader loader) {
+    // Without a context there is nothing to support an extension.
+    if (gl.handle == nullptr) return false;
     GLHandle& h = *gl.handle;
     if (const auto* entry = loadedEntry(h, id)) return (*entry)[0] != nullptr;
     std::lock_guard guard(h.lock());

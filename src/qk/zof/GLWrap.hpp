@@ -20,7 +20,8 @@ namespace qk::zof {
 
 // Begin(mode), f, End. In between, checked calls read no error state (the function should
 // issue only vertex-level calls); End's check reports any error raised since Begin. When f
-// raises, End still runs and f's error is the one that passes on.
+// raises, End still runs and f's error is the one that passes on. The GL value must carry a
+// handle (it raises otherwise).
 template <class F>
 void withBeginEnd(GL gl, GLenum mode, F&& f);
 
@@ -97,10 +98,12 @@ private:
 
 namespace detail {
 void applyStates(const StateSet& set, bool opposite);
-}
+[[noreturn]] void throwNoHandle(const char* what);
+}  // namespace detail
 
 template <class F>
 void withBeginEnd(GL gl, GLenum mode, F&& f) {
+    if (gl.handle == nullptr) detail::throwNoHandle("withBeginEnd");
     gl.handle->insideBeginEnd = true;
     try {
         gl.Begin(mode);

@@ -70,6 +70,13 @@ TEST_F(Scoped, ARaisingFunctionStillEndsAndLaterErrorsAreReportedAgain) {
     EXPECT_THROW(gl.MatrixMode(0), Exception) << "checks are on again after the scope";
 }
 
+TEST_F(Scoped, BeginEndNeedsAHandle) {
+    bool ran = false;
+    EXPECT_THROW(withBeginEnd(GL{}, GL_LINES, [&] { ran = true; }), Exception);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(fake.log().empty());
+}
+
 TEST_F(Scoped, PushedMatrixPopsAlsoWhenTheFunctionRaises) {
     withPushedMatrix(gl, [&] { gl.Translatef(1, 2, 0); });
     EXPECT_THROW(withPushedMatrix(gl, [] { throw std::runtime_error("x"); }), std::runtime_error);

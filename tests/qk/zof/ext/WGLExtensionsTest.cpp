@@ -85,6 +85,12 @@ TEST_F(WGLExtensions, AnAbsentExtensionIsLoadedOnceAndStaysAbsent) {
     EXPECT_EQ(fake.count("wglGetExtensionsStringEXT"), 1u);
 }
 
+TEST_F(WGLExtensions, AValueWithoutAContextSupportsNothing) {
+    fake.setWglExtensions("WGL_ARB_pixel_format");
+    EXPECT_FALSE(ExtensionScope({wglArbPixelFormatId}, GL{}).supported());
+    EXPECT_EQ(fake.count("wglGetProcAddress"), 0u);
+}
+
 TEST_F(WGLExtensions, EachContextLoadsItsOwnEntries) {
     fake.setWglExtensions("WGL_EXT_extensions_string WGL_ARB_pixel_format");
     GLHandle other;
