@@ -220,3 +220,32 @@ TEST_F(DevilLoaderTest, UnknownRequestedFormatIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DevilLoaderTest, MissingDevILIsAClearErrorFromTheConstructor) {
+    namespace il = dynload::devil;
+    // Take DevIL away for a moment, as on a machine without it.
+    const std::string_view names = il::DevIL.linuxNames;
+    il::DevIL.unload();
+    il::clearDevIL();
+    il::DevIL.linuxNames = "/nonexistent/libIL.so.1";
+    try {
+        qk::DevilLoader loader;
+        ADD_FAILURE() << "constructed without DevIL";
+    } catch (const dynload::SharedLibLoadException& e) {
+        EXPECT_EQ(e.message().rfind("Failed to load one or more shared libraries.\n\t"
+                                    "/nonexistent/libIL.so.1: ",
+                                    0),
+                  0u)
+            << e.message();
+    }
+    EXPECT_EQ(il::ilInit, nullptr);
+    il::DevIL.linuxNames = names;
+    // Constructing again loads and starts it.
+    qk::DevilLoader loader;
+    EXPECT_TRUE(il::DevIL.loaded());
+    EXPECT_NE(il::ilInit, nullptr);
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -84,13 +86,14 @@ inline std::vector<std::uint8_t> bmp24(int width, int height, const std::vector<
     return f;
 }
 
-// A private folder under the temporary directory, removed with its files.
+// A fresh folder under the temporary directory, removed with its files.
 class TempDir {
 public:
-    TempDir()
-        : path_(std::filesystem::temp_directory_path() /
-                ("qk_image_test_" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(path_);
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qk_image_test_XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
+        path_ = pattern;
     }
     ~TempDir() {
         std::error_code ec;

@@ -161,7 +161,7 @@ struct Vector : detail::VectorData<T, N> {
         return static_cast<float>(sum);
     }
 
-    Vector cross(const Vector& o) const requires(std::same_as<T, float>&& N == 3) {
+    Vector cross(const Vector& o) const requires(N == 3 && std::is_floating_point_v<T>) {
         const auto d = [](float a, float b, float c, float e) {
             return static_cast<float>(static_cast<double>(a) * static_cast<double>(b) -
                                       static_cast<double>(c) * static_cast<double>(e));
