@@ -44,7 +44,7 @@ function(qk_module name)
         target_link_libraries(${exe} PRIVATE ${name} ${M_TESTDEPS} qk_test_support GTest::gtest GTest::gmock)
         target_compile_definitions(${exe} PRIVATE QK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
         if(kind STREQUAL "display")
-          # One X server for all: windows of parallel tests would cover each other.
+          # One X server for all: focus and injected input must not cross between tests.
           gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS display RESOURCE_LOCK x_display)
         else()
           gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST)

@@ -560,6 +560,9 @@ int WINAPI ToUnicodeEx(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPW
     if (!XkbTranslateKeyCode(km.xkb, static_cast<KeyCode>(kc), mods, &consumed, &ks) || ks == NoSymbol) {
         return 0;
     }
+    if (altGr && (km.level3Mask == 0 || (consumed & km.level3Mask) == 0)) {
+        return 0;  // the key has no AltGr character
+    }
     if (caps && (consumed & LockMask) == 0 && !shift) {
         // Keys whose type ignores Lock still give capitals for letters.
         KeySym lower = NoSymbol;

@@ -756,7 +756,8 @@ bool matches(const MSG& m, HWND hwnd, UINT filterMin, UINT filterMax) {
     } else if (hwnd != nullptr && m.hwnd != hwnd) {
         return false;
     }
-    if (filterMin == 0 && filterMax == 0) {
+    // WM_QUIT passes any range, as on the platform.
+    if ((filterMin == 0 && filterMax == 0) || m.message == WM_QUIT) {
         return true;
     }
     return m.message >= filterMin && m.message <= filterMax;

@@ -284,6 +284,30 @@ TEST_F(WindowTest, ArbPixelFormatGivesAnIndexThatSetPixelFormatAccepts) {
     wglDeleteContext(rc);
 }
 
+TEST_F(WindowTest, WithoutTheOpenGLLibraryWindowsWorkAndFormatsFailClearly) {
+    if (!setGlxLibrary("libQkNoSuchGL.so.1")) {
+        GTEST_SKIP() << "this process opened GLX already";
+    }
+    HWND h = make();
+    ASSERT_NE(h, nullptr);  // a window needs no OpenGL
+    HDC dc = GetDC(h);
+    const PIXELFORMATDESCRIPTOR pfd = glDescriptor();
+    SetLastError(0);
+    EXPECT_EQ(ChoosePixelFormat(dc, &pfd), 0);
+    EXPECT_EQ(GetLastError(), ERROR_NO_GLX);
+    EXPECT_NE(glxFailure().find("libQkNoSuchGL.so.1"), std::string::npos) << glxFailure();
+    char text[512] = {};
+    ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(),
+                             0, text, sizeof(text), nullptr),
+              0u);
+    EXPECT_NE(std::strstr(text, "OpenGL"), nullptr) << text;
+    EXPECT_FALSE(SetPixelFormat(dc, 1, &pfd));
+    EXPECT_EQ(wglCreateContext(dc), nullptr);
+    EXPECT_FALSE(SwapBuffers(dc));
+    EXPECT_FALSE(glxAvailable());
+    EXPECT_TRUE(DestroyWindow(h));
+}
+
 TEST_F(WindowTest, AWindowsFormatIsSetOnce) {
     HWND h = make();
     HDC dc = GetDC(h);
@@ -359,6 +383,49 @@ TEST_F(WindowTest, ServerSideResizeSendsWmSizeThroughTheQueue) {
     GetClientRect(h, &client);
     EXPECT_EQ(client.right, 333);
     EXPECT_EQ(client.bottom, 222);
+}
+
+TEST_F(WindowTest, TheGLChildFollowsTheClientArea) {
+    HWND h = make();
+    ShowWindow(h, SW_SHOWNORMAL);
+    const ::Window top = x11WindowOf(h);
+    auto children = [&] {
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* list = nullptr;
+        unsigned n = 0;
+        XQueryTree(x_, top, &root, &parent, &list, &n);
+        std::vector<::Window> out(list, list + n);
+        if (list != nullptr) XFree(list);
+        return out;
+    };
+    auto sizeOf = [&](::Window w) {
+        ::Window root = 0;
+        int x = 0;
+        int y = 0;
+        unsigned width = 0;
+        unsigned height = 0;
+        unsigned border = 0;
+        unsigned depth = 0;
+        XGetGeometry(x_, w, &root, &x, &y, &width, &height, &border, &depth);
+        return std::pair{width, height};
+    };
+    EXPECT_TRUE(children().empty());  // no surface before a pixel format
+    HDC dc = GetDC(h);
+    const PIXELFORMATDESCRIPTOR pfd = glDescriptor();
+    ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd));
+    ASSERT_EQ(children().size(), 1u);
+    const ::Window child = children()[0];
+    EXPECT_EQ(sizeOf(child), (std::pair{320u, 200u}));
+    MoveWindow(h, 100, 80, 400 + 8, 300 + 28, TRUE);  // the frame of a 400 by 300 client area
+    EXPECT_EQ(sizeOf(child), (std::pair{400u, 300u}));
+    XResizeWindow(x_, top, 333, 222);
+    XSync(x_, False);
+    pump();
+    EXPECT_EQ(sizeOf(child), (std::pair{333u, 222u}));
+    // The handle stays the one made by CreateWindowExA throughout.
+    EXPECT_EQ(WindowFromDC(dc), h);
+    EXPECT_EQ(x11WindowOf(h), top);
 }
 
 TEST_F(WindowTest, WindowManagerCloseArrivesAsWmClose) {
