@@ -100,6 +100,27 @@ TEST_F(CheckedCall, ReturnsTheEntryPointsResult) {
               "OpenGL error \"invalid enumerant\" in IsEnabled(1)");
 }
 
+TEST_F(CheckedCall, HooksSeeTheArgumentsAndFillOutputs) {
+    fake.onCall("GetIntegerv", [](const RecordingGL::Call& c) {
+        EXPECT_EQ(c.values.at(0).integer, GL_VIEWPORT);
+        GLint* out = c.out<GLint>(1);
+        out[0] = 1;
+        out[1] = 2;
+        out[2] = 640;
+        out[3] = 480;
+    });
+    GLint viewport[4] = {};
+    gl.GetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 640);
+    EXPECT_EQ(viewport[3], 480);
+    gl.Color4f(0.5f, 0.25f, 1.0f, 0.0f);
+    ASSERT_EQ(fake.calls().back().name, "GetError");
+    const auto& color = fake.calls()[fake.calls().size() - 2];
+    EXPECT_EQ(color.name, "Color4f");
+    EXPECT_EQ(color.values.size(), 4u);
+    EXPECT_EQ(color.values[1].real, 0.25);
+}
+
 TEST_F(CheckedCall, PointerArgumentsPrintAsAddresses) {
     fake.failOn("LoadMatrixf", GL_INVALID_OPERATION);
     const std::string message = messageOf([&] { gl.LoadMatrixf(nullptr); });
