@@ -96,8 +96,8 @@ bool loadRole(Role& role, const std::string& path) {
 }
 
 void* procOf(Role& role, const char* name) {
-    void* p = role.library != nullptr && access().symbol ? access().symbol(role.library, name)
-                                                         : nullptr;
+    void* p =
+        role.library != nullptr && access().symbol ? access().symbol(role.library, name) : nullptr;
     if (p == nullptr) throwProcNotFound(name);
     return p;
 }
@@ -168,15 +168,16 @@ void loadOpenGL() {
     std::lock_guard guard(glLoadLock());
     if (glLoaded) return;
     try {
-        loadLibrary(loadGlLibrary,
-                    [] {
-                        // WGL first: a missing WGL entry stops before the OpenGL table.
-                        loadWglFunctions(getWGLProc);
-                        loadGlFunctions(getGLProc);
-                    },
-                    glLibraryNames(), searchPaths());
-        loadLibrary(loadGluLibrary, [] { loadGluFunctions(getGLUProc); }, gluLibraryNames(),
-                    searchPaths());
+        loadLibrary(
+            loadGlLibrary,
+            [] {
+                // WGL first: a missing WGL entry stops before the OpenGL table.
+                loadWglFunctions(getWGLProc);
+                loadGlFunctions(getGLProc);
+            },
+            glLibraryNames(), searchPaths());
+        loadLibrary(
+            loadGluLibrary, [] { loadGluFunctions(getGLUProc); }, gluLibraryNames(), searchPaths());
     } catch (...) {
         // Nothing may keep pointers into a library that the next attempt releases.
         clearTables();

@@ -64,15 +64,14 @@ TEST_F(CheckedCall, ErrorMessagesNameTheCallAndItsArguments) {
 TEST_F(CheckedCall, KnownErrorWithoutGluTextFallsBackToItsCode) {
     fake.setErrorText(GL_INVALID_ENUM, nullptr);
     fake.failOn("MatrixMode", GL_INVALID_ENUM);
-    EXPECT_EQ(messageOf([&] { gl.MatrixMode(0); }),
-              "OpenGL error \"code 0x500\" in MatrixMode(0)");
+    EXPECT_EQ(messageOf([&] { gl.MatrixMode(0); }), "OpenGL error \"code 0x500\" in MatrixMode(0)");
 }
 
 TEST_F(CheckedCall, ReadsTheErrorStateOnceAfterEachCall) {
     gl.LoadIdentity();
     gl.Vertex2f(1, 2);
     EXPECT_EQ(fake.log(true), (std::vector<std::string>{"LoadIdentity()", "GetError()",
-                                                         "Vertex2f(1.00, 2.00)", "GetError()"}));
+                                                        "Vertex2f(1.00, 2.00)", "GetError()"}));
     // Without a handle the call is checked too.
     fake.clear();
     GL{}.PopMatrix();

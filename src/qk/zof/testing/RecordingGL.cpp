@@ -282,8 +282,7 @@ void* findWglProc(const char* name) {
     const std::string_view n(name);
     if (r->wglProcHidden(n)) return nullptr;
     if (n == "wglGetExtensionsStringEXT")
-        return r->wglExtensions() ? reinterpret_cast<void*>(&answerGetExtensionsString)
-                                  : nullptr;
+        return r->wglExtensions() ? reinterpret_cast<void*>(&answerGetExtensionsString) : nullptr;
     if (n == "wglChoosePixelFormatARB") return reinterpret_cast<void*>(&answerChoosePixelFormat);
     if (n == "wglGetPixelFormatAttribivARB" || n == "wglGetPixelFormatAttribfvARB")
         return reinterpret_cast<void*>(&answerGetPixelFormatAttrib);
