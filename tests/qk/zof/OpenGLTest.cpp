@@ -57,6 +57,15 @@ TEST(Glob, MatchesWholeNamesWithWildcardsSetsAndAnyCase) {
         {"x.so", "x_so", false},  // a dot is no wildcard
         {"", "", true},
         {"", "a", false},
+        {"*?", "", false},
+        {"*]", "a]", true},
+        {"[]a]", "]", true},  // a ']' first in a set is a member
+        {"[!]]", "a", true},
+        {"**.so", "x.so", true},
+        {"*.so*", "a.so.b.so", true},
+        // Many stars against a long name that fails late: no blow-up of retries.
+        {"*a*a*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+         false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(globMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
