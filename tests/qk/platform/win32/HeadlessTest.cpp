@@ -1,7 +1,9 @@
 // What the layer does without any X display: start-up work, errors and their texts, tables.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -346,6 +348,33 @@ TEST_F(Headless, ConsoleColoursAreAnsiOnATerminalOnly) {
         EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     }
     EXPECT_FALSE(SetConsoleTextAttribute(nullptr, 0x0C));
+}
+
+TEST_F(Headless, OnATerminalTheColourIsWrittenBeforeTheText) {
+    // A pseudo-terminal stands in for the console: standard output goes to it for a moment.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    std::fflush(stdout);
+    const int saved = dup(1);
+    ASSERT_GE(saved, 0);
+    dup2(terminal, 1);
+    std::fputs("before ", stdout);  // still in the stream's buffer when the colour is set
+    const BOOL ok = SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE), 0x0E);
+    std::fputs("warn", stdout);
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    EXPECT_TRUE(ok);
+    char buffer[128] = {};
+    const ssize_t n = read(master, buffer, sizeof(buffer) - 1);
+    close(terminal);
+    close(master);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "before \x1b[0;93mwarn");
 }
 
 }  // namespace
