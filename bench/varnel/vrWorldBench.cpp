@@ -15,9 +15,10 @@ namespace {
 
 constexpr float dt = 1.0f / 60.0f;
 
-// A pyramid of 20 rows (210 boxes) on a static ground.
+// A pyramid of 20 rows (210 boxes) on a static ground, never put to sleep, so that every step
+// solves the whole pile.
 std::unique_ptr<vrWorld> pyramid() {
-    auto world = std::make_unique<vrWorld>(test::bigBox(), vrVec2(0.0f, -10.0f), true);
+    auto world = std::make_unique<vrWorld>(test::bigBox(), vrVec2(0.0f, -10.0f), false);
     test::addGround(*world, 0.0f, 60.0f);
     const int rows = 20;
     for (int row = 0; row < rows; ++row) {
