@@ -1,6 +1,7 @@
 #pragma once
-// Pushes a body away from a centre: full strength inside innerRadius, fading to nothing at
-// outerRadius.
+// A force along the line between a body and a centre, full inside innerRadius and fading to
+// nothing at outerRadius. A positive strength points it at the centre; a negative one pushes
+// the body away.
 #include "varnel/common/vrMath.hpp"
 #include "varnel/dynamics/forces/vrForceGenerator.hpp"
 
