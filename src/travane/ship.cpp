@@ -1,5 +1,6 @@
 #include "travane/ship.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "varnel/collision/shapes/vrPolygon.hpp"
@@ -55,8 +56,9 @@ void Ship::build(vrVec2 position, float angle, const std::vector<HullPolygon>& h
         vertices.reserve(polygon.vertices.size());
         for (vrVec2 v : polygon.vertices) vertices.push_back(vrVec2(v.x * scale, v.y * scale));
         vrPolyDef shapeDef(polygon.density, std::move(vertices));
-        shapes.insert(shapes.begin(), body->createShape(shapeDef));
+        shapes.push_back(body->createShape(shapeDef));
     }
+    std::reverse(shapes.begin(), shapes.end());  // newest first, like the body's own list
     body->setMassFromShapes();
     addPlanetGravity();
 }
