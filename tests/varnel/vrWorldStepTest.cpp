@@ -327,6 +327,8 @@ struct Meddler : vrContactListener {
         joint = world->createJoint(def);
         auto wind = std::make_shared<vrWind>();
         forceAdded = world->addForce(wind);
+        // A step inside the step does nothing rather than walk the lists twice over.
+        world->step(1.0f / 60.0f, 10, 8);
         EXPECT_TRUE(world->isLocked());
     }
     void persist(const vrContactPoint&) override {}
