@@ -378,6 +378,8 @@ TEST_F(WriterTest, ShiftedLetterKeepsItsLowerCaseSymbolAndGivesTheCapital) {
         EXPECT_TRUE(call.bufferPrefilled);
         EXPECT_TRUE(call.shiftSeen);
     }
+    // The current thread's layout.
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"layout 0", "layout 0"}));
 }
 
 struct CharacterCase {
