@@ -19,47 +19,30 @@ char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 bool sameChar(char a, char b) { return lowerAscii(a) == lowerAscii(b); }
 
-// Matches pattern[p..] against name[n..]; `*` backtracks over the shortest run first.
-bool globFrom(std::string_view pattern, std::size_t p, std::string_view name, std::size_t n) {
-    while (p < pattern.size()) {
-        const char c = pattern[p];
-        if (c == '*') {
-            while (p < pattern.size() && pattern[p] == '*') ++p;
-            if (p == pattern.size()) return true;
-            for (std::size_t k = n; k <= name.size(); ++k)
-                if (globFrom(pattern, p, name, k)) return true;
-            return false;
+// Whether the pattern element at p (a character, `?` or a bracket set) matches c; its length
+// in the pattern goes to len.
+bool elementMatches(std::string_view pattern, std::size_t p, char c, std::size_t& len) {
+    const char e = pattern[p];
+    len = 1;
+    if (e == '?') return true;
+    if (e == '[') {
+        std::size_t q = p + 1;
+        const bool negate = q < pattern.size() && pattern[q] == '!';
+        if (negate) ++q;
+        const std::size_t setStart = q;
+        // A ']' right after the opening (or after '!') belongs to the set.
+        if (q < pattern.size() && pattern[q] == ']') ++q;
+        while (q < pattern.size() && pattern[q] != ']') ++q;
+        if (q < pattern.size()) {
+            bool inSet = false;
+            for (std::size_t k = setStart; k < q; ++k)
+                if (sameChar(pattern[k], c)) inSet = true;
+            len = q + 1 - p;
+            return inSet != negate;
         }
-        if (n == name.size()) return false;
-        if (c == '?') {
-            ++p;
-            ++n;
-            continue;
-        }
-        if (c == '[') {
-            std::size_t q = p + 1;
-            const bool negate = q < pattern.size() && pattern[q] == '!';
-            if (negate) ++q;
-            const std::size_t setStart = q;
-            // A ']' right after the opening (or after '!') belongs to the set.
-            if (q < pattern.size() && pattern[q] == ']') ++q;
-            while (q < pattern.size() && pattern[q] != ']') ++q;
-            if (q < pattern.size()) {
-                bool inSet = false;
-                for (std::size_t k = setStart; k < q; ++k)
-                    if (sameChar(pattern[k], name[n])) inSet = true;
-                if (inSet == negate) return false;
-                p = q + 1;
-                ++n;
-                continue;
-            }
-            // An unclosed '[' is an ordinary character.
-        }
-        if (!sameChar(c, name[n])) return false;
-        ++p;
-        ++n;
+        // An unclosed '[' is an ordinary character.
     }
-    return n == name.size();
+    return sameChar(e, c);
 }
 
 struct Role {
@@ -96,8 +79,8 @@ bool loadRole(Role& role, const std::string& path) {
 }
 
 void* procOf(Role& role, const char* name) {
-    void* p = role.library != nullptr && access().symbol ? access().symbol(role.library, name)
-                                                         : nullptr;
+    void* p =
+        role.library != nullptr && access().symbol ? access().symbol(role.library, name) : nullptr;
     if (p == nullptr) throwProcNotFound(name);
     return p;
 }
@@ -116,7 +99,26 @@ void clearTables() {
 }  // namespace
 
 bool globMatch(std::string_view pattern, std::string_view name) {
-    return globFrom(pattern, 0, name, 0);
+    // Greedy with a return to the last `*`: linear in each, whatever the file names hold.
+    std::size_t p = 0, n = 0;
+    std::size_t starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        std::size_t len = 0;
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && elementMatches(pattern, p, name[n], len)) {
+            p += len;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
 }
 
 void loadLibrary(const std::function<bool(const std::string&)>& load,
@@ -168,15 +170,16 @@ void loadOpenGL() {
     std::lock_guard guard(glLoadLock());
     if (glLoaded) return;
     try {
-        loadLibrary(loadGlLibrary,
-                    [] {
-                        // WGL first: a missing WGL entry stops before the OpenGL table.
-                        loadWglFunctions(getWGLProc);
-                        loadGlFunctions(getGLProc);
-                    },
-                    glLibraryNames(), searchPaths());
-        loadLibrary(loadGluLibrary, [] { loadGluFunctions(getGLUProc); }, gluLibraryNames(),
-                    searchPaths());
+        loadLibrary(
+            loadGlLibrary,
+            [] {
+                // WGL first: a missing WGL entry stops before the OpenGL table.
+                loadWglFunctions(getWGLProc);
+                loadGlFunctions(getGLProc);
+            },
+            glLibraryNames(), searchPaths());
+        loadLibrary(
+            loadGluLibrary, [] { loadGluFunctions(getGLUProc); }, gluLibraryNames(), searchPaths());
     } catch (...) {
         // Nothing may keep pointers into a library that the next attempt releases.
         clearTables();

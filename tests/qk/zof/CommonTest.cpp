@@ -64,15 +64,14 @@ TEST_F(CheckedCall, ErrorMessagesNameTheCallAndItsArguments) {
 TEST_F(CheckedCall, KnownErrorWithoutGluTextFallsBackToItsCode) {
     fake.setErrorText(GL_INVALID_ENUM, nullptr);
     fake.failOn("MatrixMode", GL_INVALID_ENUM);
-    EXPECT_EQ(messageOf([&] { gl.MatrixMode(0); }),
-              "OpenGL error \"code 0x500\" in MatrixMode(0)");
+    EXPECT_EQ(messageOf([&] { gl.MatrixMode(0); }), "OpenGL error \"code 0x500\" in MatrixMode(0)");
 }
 
 TEST_F(CheckedCall, ReadsTheErrorStateOnceAfterEachCall) {
     gl.LoadIdentity();
     gl.Vertex2f(1, 2);
     EXPECT_EQ(fake.log(true), (std::vector<std::string>{"LoadIdentity()", "GetError()",
-                                                         "Vertex2f(1.00, 2.00)", "GetError()"}));
+                                                        "Vertex2f(1.00, 2.00)", "GetError()"}));
     // Without a handle the call is checked too.
     fake.clear();
     GL{}.PopMatrix();
@@ -98,6 +97,27 @@ TEST_F(CheckedCall, ReturnsTheEntryPointsResult) {
     fake.failOn("IsEnabled", GL_INVALID_ENUM);
     EXPECT_EQ(messageOf([&] { (void)gl.IsEnabled(1); }),
               "OpenGL error \"invalid enumerant\" in IsEnabled(1)");
+}
+
+TEST_F(CheckedCall, HooksSeeTheArgumentsAndFillOutputs) {
+    fake.onCall("GetIntegerv", [](const RecordingGL::Call& c) {
+        EXPECT_EQ(c.values.at(0).integer, GL_VIEWPORT);
+        GLint* out = c.out<GLint>(1);
+        out[0] = 1;
+        out[1] = 2;
+        out[2] = 640;
+        out[3] = 480;
+    });
+    GLint viewport[4] = {};
+    gl.GetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 640);
+    EXPECT_EQ(viewport[3], 480);
+    gl.Color4f(0.5f, 0.25f, 1.0f, 0.0f);
+    ASSERT_EQ(fake.calls().back().name, "GetError");
+    const auto& color = fake.calls()[fake.calls().size() - 2];
+    EXPECT_EQ(color.name, "Color4f");
+    EXPECT_EQ(color.values.size(), 4u);
+    EXPECT_EQ(color.values[1].real, 0.25);
 }
 
 TEST_F(CheckedCall, PointerArgumentsPrintAsAddresses) {

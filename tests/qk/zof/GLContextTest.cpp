@@ -43,8 +43,8 @@ TEST(GLContext, FreshContextHoldsTheDefaults) {
 
 TEST(GLContext, SettersChainOnOneObject) {
     LoggingContext c;
-    GLContext& result = c.width(800).height(600).colorBits(24).depthBits(24).alphaBits(8)
-                            .stencilBits(8).create();
+    GLContext& result =
+        c.width(800).height(600).colorBits(24).depthBits(24).alphaBits(8).stencilBits(8).create();
     EXPECT_EQ(&result, &c);
     EXPECT_EQ(c.log, (std::vector<std::string>{"create 800x600"}));
     EXPECT_EQ(c.colorBits(), 24);

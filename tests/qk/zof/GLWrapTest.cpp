@@ -30,9 +30,8 @@ TEST_F(Scoped, BeginEndReadsNoErrorStateUntilEnd) {
         gl.Vertex2f(1, 1);
     });
     EXPECT_FALSE(handle.insideBeginEnd);
-    EXPECT_EQ(fake.log(true),
-              (Log{"Begin(1)", "Vertex2f(0.00, 0.00)", "Vertex2f(1.00, 1.00)", "End()",
-                   "GetError()"}));
+    EXPECT_EQ(fake.log(true), (Log{"Begin(1)", "Vertex2f(0.00, 0.00)", "Vertex2f(1.00, 1.00)",
+                                   "End()", "GetError()"}));
 }
 
 TEST_F(Scoped, AnErrorBetweenBeginAndEndSurfacesAtEnd) {
@@ -88,12 +87,11 @@ TEST_F(Scoped, StatesApplyTheOppositeAfterwards) {
     StateSet states(gl);
     states.add(GL_BLEND, true).add(GL_DEPTH_TEST, false);
     withStates(states, [&] { gl.Flush(); });
-    EXPECT_EQ(fake.log(), (Log{"Enable(3042)", "Disable(2929)", "Flush()", "Disable(3042)",
-                               "Enable(2929)"}));
+    EXPECT_EQ(fake.log(),
+              (Log{"Enable(3042)", "Disable(2929)", "Flush()", "Disable(3042)", "Enable(2929)"}));
     fake.clear();
     EXPECT_THROW(withStates(states, [] { throw std::runtime_error("x"); }), std::runtime_error);
-    EXPECT_EQ(fake.log(),
-              (Log{"Enable(3042)", "Disable(2929)", "Disable(3042)", "Enable(2929)"}));
+    EXPECT_EQ(fake.log(), (Log{"Enable(3042)", "Disable(2929)", "Disable(3042)", "Enable(2929)"}));
 }
 
 TEST_F(Scoped, AStateSetHoldsSixteen) {

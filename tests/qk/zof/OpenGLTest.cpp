@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "qk/core/Exception.hpp"
@@ -53,10 +53,19 @@ TEST(Glob, MatchesWholeNamesWithWildcardsSetsAndAnyCase) {
         {"[!abc]x", "ax", false},
         {"[!abc]x", "x", false},
         {"lib[Gg][Ll].so.1", "libgl.so.1", true},
-        {"[a", "[a", true},  // an unclosed bracket is itself
+        {"[a", "[a", true},       // an unclosed bracket is itself
         {"x.so", "x_so", false},  // a dot is no wildcard
         {"", "", true},
         {"", "a", false},
+        {"*?", "", false},
+        {"*]", "a]", true},
+        {"[]a]", "]", true},  // a ']' first in a set is a member
+        {"[!]]", "a", true},
+        {"**.so", "x.so", true},
+        {"*.so*", "a.so.b.so", true},
+        // Many stars against a long name that fails late: no blow-up of retries.
+        {"*a*a*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+         false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(globMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
@@ -319,8 +328,8 @@ TEST_F(LoadOpenGL, ARefusedCandidateIsNoError) {
     searchPaths() = {dir.str(), ""};
     libs.accept = [&](const std::string& p) { return p != dir.str() + "/libGL.so.1"; };
     loadOpenGL();
-    EXPECT_EQ(libs.opened, (std::vector<std::string>{dir.str() + "/libGL.so.1", "libGL.so.1",
-                                                     "libGLU.so.1"}));
+    EXPECT_EQ(libs.opened,
+              (std::vector<std::string>{dir.str() + "/libGL.so.1", "libGL.so.1", "libGLU.so.1"}));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 namespace qk::zof {
 
-
 // Candidate names of the OpenGL and GLU libraries (glob patterns) and the folders searched,
 // in order. Filled once by the module's start-up: {"libGL.so.1"}, {"libGLU.so.1"}, and the
 // folder of the running program followed by "" (the system loader's own search).

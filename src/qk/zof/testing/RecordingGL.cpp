@@ -29,10 +29,29 @@ std::string argumentText(const P&... args) {
     return text;
 }
 
+template <class T>
+RecordingGL::Argument argumentValue(const T& v) {
+    RecordingGL::Argument a;
+    if constexpr (std::is_pointer_v<T> && std::is_function_v<std::remove_pointer_t<T>>)
+        a.pointer = reinterpret_cast<const void*>(v);
+    else if constexpr (std::is_pointer_v<T>)
+        a.pointer = static_cast<const void*>(v);
+    else if constexpr (std::is_floating_point_v<T>)
+        a.real = static_cast<double>(v);
+    else
+        a.integer = static_cast<std::int64_t>(v);
+    return a;
+}
+
+template <class... P>
+std::vector<RecordingGL::Argument> argumentValues(const P&... args) {
+    return {argumentValue(args)...};
+}
+
 template <class R, class... P>
 R recordCall(const char* name, const P&... args) {
     RecordingGL* r = RecordingGL::active();
-    if (r != nullptr) r->record(name, argumentText(args...));
+    if (r != nullptr) r->record(name, argumentText(args...), argumentValues(args...));
     if constexpr (std::is_void_v<R>) {
         return;
     } else if constexpr (std::is_pointer_v<R>) {
@@ -60,21 +79,21 @@ GLenum answerGetError() {
 const GLubyte* answerGetString(GLenum name) {
     RecordingGL* r = RecordingGL::active();
     if (r == nullptr) return nullptr;
-    r->record("GetString", argumentText(name));
+    r->record("GetString", argumentText(name), argumentValues(name));
     return reinterpret_cast<const GLubyte*>(r->string(name));
 }
 
 const GLubyte* answerErrorString(GLenum error) {
     RecordingGL* r = RecordingGL::active();
     if (r == nullptr) return nullptr;
-    r->record("gluErrorString", argumentText(error));
+    r->record("gluErrorString", argumentText(error), argumentValues(error));
     return reinterpret_cast<const GLubyte*>(r->errorText(error));
 }
 
 const GLubyte* answerGluGetString(GLenum name) {
     RecordingGL* r = RecordingGL::active();
     if (r == nullptr) return nullptr;
-    r->record("gluGetString", argumentText(name));
+    r->record("gluGetString", argumentText(name), argumentValues(name));
     return reinterpret_cast<const GLubyte*>("");
 }
 
@@ -180,8 +199,8 @@ void RecordingGL::setErrorText(GLenum error, const char* text) {
         errorTexts_[error] = std::string(text);
 }
 
-void RecordingGL::record(std::string name, std::string args) {
-    calls_.push_back(Call{std::move(name), std::move(args)});
+void RecordingGL::record(std::string name, std::string args, std::vector<Argument> values) {
+    calls_.push_back(Call{std::move(name), std::move(args), std::move(values)});
     const Call call = calls_.back();
     if (auto f = failures_.find(call.name); f != failures_.end()) setError(f->second);
     if (auto h = hooks_.find(call.name); h != hooks_.end()) h->second(call);
@@ -230,7 +249,8 @@ win32::BOOL answerChoosePixelFormat(win32::HDC dc, const int* intAttributes,
     RecordingGL* r = RecordingGL::active();
     if (r == nullptr) return 0;
     r->record("wglChoosePixelFormatARB",
-              argumentText(dc, intAttributes, floatAttributes, maxFormats, formats, count));
+              argumentText(dc, intAttributes, floatAttributes, maxFormats, formats, count),
+              argumentValues(dc, intAttributes, floatAttributes, maxFormats, formats, count));
     r->lastIntAttributes.clear();
     for (const int* a = intAttributes; a != nullptr; a += 2) {
         r->lastIntAttributes.push_back(a[0]);
@@ -258,12 +278,11 @@ win32::PROC answerGetProcAddress(win32::LPCSTR name) {
 void* findWglProc(const char* name) {
     RecordingGL* r = RecordingGL::active();
     if (r == nullptr || name == nullptr) return nullptr;
-    r->record("wglGetProcAddress", argumentText(name));
+    r->record("wglGetProcAddress", argumentText(name), argumentValues(name));
     const std::string_view n(name);
     if (r->wglProcHidden(n)) return nullptr;
     if (n == "wglGetExtensionsStringEXT")
-        return r->wglExtensions() ? reinterpret_cast<void*>(&answerGetExtensionsString)
-                                  : nullptr;
+        return r->wglExtensions() ? reinterpret_cast<void*>(&answerGetExtensionsString) : nullptr;
     if (n == "wglChoosePixelFormatARB") return reinterpret_cast<void*>(&answerChoosePixelFormat);
     if (n == "wglGetPixelFormatAttribivARB" || n == "wglGetPixelFormatAttribfvARB")
         return reinterpret_cast<void*>(&answerGetPixelFormatAttrib);

@@ -30,10 +30,25 @@ namespace qk::zof {
 
 class RecordingGL {
 public:
+    // One argument as passed: integers (and enums, booleans) in `integer`, floating-point
+    // values in `real`, pointers in `pointer`.
+    struct Argument {
+        std::int64_t integer = 0;
+        double real = 0;
+        const void* pointer = nullptr;
+    };
+
     struct Call {
         std::string name;  // as in error messages: "MatrixMode", "gluOrtho2D", "wglMakeCurrent"
         std::string args;  // "(5889)"
+        std::vector<Argument> values;  // the arguments themselves, for hooks that fill outputs
         std::string text() const { return name + args; }
+        // A pointer argument as the type it points to, for out-parameters:
+        //   fake.onCall("GetIntegerv", [](const Call& c) { c.out<GLint>(1)[0] = 4; });
+        template <class T>
+        T* out(std::size_t index) const {
+            return static_cast<T*>(const_cast<void*>(values.at(index).pointer));
+        }
     };
 
     RecordingGL();
@@ -93,7 +108,7 @@ public:
     static RecordingGL* active();
 
     // ---- used by the recorder functions
-    void record(std::string name, std::string args);
+    void record(std::string name, std::string args, std::vector<Argument> values = {});
     std::int64_t resultOf(const std::string& name) const;
     GLenum takeError();
     const char* errorText(GLenum error) const;

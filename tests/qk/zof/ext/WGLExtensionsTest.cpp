@@ -68,8 +68,8 @@ TEST_F(WGLExtensions, PixelFormatNeedsItsNameInTheListAndAllThreeEntryPoints) {
         one.setWglExtensions(c.list);
         if (c.hidden) one.hideWglProc(c.hidden);
         GLHandle h;
-        EXPECT_EQ(arbSupported(h), c.supported) << c.list.value_or("(none)") << " hidden "
-                                                << (c.hidden ? c.hidden : "-");
+        EXPECT_EQ(arbSupported(h), c.supported)
+            << c.list.value_or("(none)") << " hidden " << (c.hidden ? c.hidden : "-");
         ASSERT_EQ(h.extensions[wglArbPixelFormatId].size(), 3u);
         EXPECT_EQ(h.extensions[wglArbPixelFormatId][0] != nullptr, c.supported);
     }
@@ -147,9 +147,8 @@ TEST_F(WGLExtensions, ChoosePixelFormatGoesThroughTheCheckedCall) {
             wglChoosePixelFormatARB(gl, nullptr, attributes, floats, 1, &format, &count);
             ADD_FAILURE() << "no error";
         } catch (const Exception& e) {
-            EXPECT_EQ(e.message().rfind("OpenGL error \"invalid value\" in wglChoosePixelFormat(",
-                                        0),
-                      0u)
+            EXPECT_EQ(
+                e.message().rfind("OpenGL error \"invalid value\" in wglChoosePixelFormat(", 0), 0u)
                 << e.message();
         }
     });

@@ -36,9 +36,9 @@ void writeLine(std::string_view line) {
 void writeLastError() {
     const DWORD code = GetLastError();
     char text[512] = {};
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                   text, sizeof text, nullptr);
+    const DWORD n =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
     writeLine(format("Last winapi error (code={}): {}", static_cast<std::uint32_t>(code),
                      std::string_view(text, n < sizeof text ? n : sizeof text)));
 }
@@ -101,8 +101,8 @@ bool windowClassRegistered() {
 
 void primeWindowClass() {
     registerWindowClass();
-    HWND hwnd = CreateWindowExA(0, className, "hackWindow", WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
-                                0, 16, 16, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND hwnd = CreateWindowExA(0, className, "hackWindow", WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+                                16, 16, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (hwnd == nullptr) return;
     if (HDC dc = GetDC(hwnd)) {
         PIXELFORMATDESCRIPTOR pfd{};
@@ -135,9 +135,9 @@ GLContext& GLWindow::create() {
 
     closeRequested_ = false;
     bool recreate = false;
-    hwnd_ = CreateWindowExA(exStyle, className, title_.c_str(), style, x_, y_,
-                            rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                            GetModuleHandleA(nullptr), this);
+    hwnd_ =
+        CreateWindowExA(exStyle, className, title_.c_str(), style, x_, y_, rect.right - rect.left,
+                        rect.bottom - rect.top, nullptr, nullptr, GetModuleHandleA(nullptr), this);
     if (hwnd_ == nullptr) failWithLastError("could not create a window (CreateWindowEx)");
     try {
         if (!decorations_) {
@@ -183,14 +183,16 @@ GLContext& GLWindow::create() {
             hglrc_ = wglTable.wglCreateContext(hdc_);
             if (hglrc_ == nullptr) failWithLastError("wglCreateContext failed");
             try {
-                if (!wglTable.wglMakeCurrent(hdc_, hglrc_)) failWithLastError("wglMakeCurrent failed");
+                if (!wglTable.wglMakeCurrent(hdc_, hglrc_))
+                    failWithLastError("wglMakeCurrent failed");
                 if (!arbFormatUsed_) {
                     // Set before the attempt: one that finds nothing is not repeated until
                     // the next destroy.
                     arbFormatUsed_ = true;
                     bool found = false;
-                    const bool supported = ExtensionScope({wglArbPixelFormatId}, gl_).run(
-                        [&] { found = chooseArbPixelFormat(); });
+                    const bool supported = ExtensionScope({wglArbPixelFormatId}, gl_).run([&] {
+                        found = chooseArbPixelFormat();
+                    });
                     if (!supported) {
                         writeLine("[GLWindow] WARNING: WGL_ARB_pixel_format not supported");
                     } else {
@@ -225,14 +227,22 @@ GLContext& GLWindow::create() {
 }
 
 bool GLWindow::chooseArbPixelFormat() {
-    const int attributes[] = {WGL_DRAW_TO_WINDOW_ARB, 1,
-                              WGL_ACCELERATION_ARB,   WGL_FULL_ACCELERATION_ARB,
-                              WGL_COLOR_BITS_ARB,     colorBits_,
-                              WGL_ALPHA_BITS_ARB,     alphaBits_,
-                              WGL_DEPTH_BITS_ARB,     depthBits_,
-                              WGL_STENCIL_BITS_ARB,   stencilBits_,
-                              WGL_DOUBLE_BUFFER_ARB,  1,
-                              0,                      0};
+    const int attributes[] = {WGL_DRAW_TO_WINDOW_ARB,
+                              1,
+                              WGL_ACCELERATION_ARB,
+                              WGL_FULL_ACCELERATION_ARB,
+                              WGL_COLOR_BITS_ARB,
+                              colorBits_,
+                              WGL_ALPHA_BITS_ARB,
+                              alphaBits_,
+                              WGL_DEPTH_BITS_ARB,
+                              depthBits_,
+                              WGL_STENCIL_BITS_ARB,
+                              stencilBits_,
+                              WGL_DOUBLE_BUFFER_ARB,
+                              1,
+                              0,
+                              0};
     const FLOAT floats[] = {0, 0};
     UINT count = 0;
     const BOOL ok = wglChoosePixelFormatARB(gl_, hdc_, attributes, floats, 1, &arbFormat_, &count);

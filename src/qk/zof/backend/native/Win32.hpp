@@ -35,9 +35,8 @@ using win32::WPARAM;
 class GLWindow : public GLContext, public Window {
 public:
     // Sees every message first. False makes the window procedure return `result` at once.
-    using MessageHook =
-        std::function<bool(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                           LRESULT& result)>;
+    using MessageHook = std::function<bool(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                           LRESULT& result)>;
 
     GLWindow() = default;
     ~GLWindow() override;

@@ -271,9 +271,8 @@ TEST_F(GLWindowTest, MinimiseHidesAndRestoreCallsTheResizeHandler) {
     std::vector<std::pair<int, int>> sizes;
     GLWindow w;
     w.create();
-    w.resizeHandler([&](std::int32_t width, std::int32_t height) {
-        sizes.emplace_back(width, height);
-    });
+    w.resizeHandler(
+        [&](std::int32_t width, std::int32_t height) { sizes.emplace_back(width, height); });
     SendMessageA(w.windowHandle(), WM_SIZE, SIZE_MINIMIZED, 0);
     EXPECT_FALSE(w.visible());
     EXPECT_TRUE(sizes.empty());
