@@ -23,6 +23,12 @@ constexpr std::uint32_t kComplexOfOne = 32;
 constexpr std::uint32_t kCallValue = 45;
 constexpr std::uint32_t kNameValue = 48;
 
+// Brackets of the main grammar.
+constexpr Token kOpenBrace = 6;
+constexpr Token kCloseBrace = 7;
+constexpr Token kOpenParen = 15;
+constexpr Token kCloseParen = 16;
+
 // Whitespace tokens that open and close a nested comment.
 constexpr Token kNestedOpen = 7;
 constexpr Token kNestedClose = 8;
@@ -591,6 +597,13 @@ void MainGrammar::readToken() {
 }
 
 void MainGrammar::shift(std::uint32_t state) {
+    if (la_.token == kOpenBrace || la_.token == kOpenParen) {
+        if (++la_.depth > kMaxDepth)
+            throw ParserException(fileName_, la_.startLine, la_.startColumn,
+                                  qk::format("nesting deeper than {} levels", kMaxDepth));
+    } else if ((la_.token == kCloseBrace || la_.token == kCloseParen) && la_.depth > 0) {
+        --la_.depth;
+    }
     lrStack_.push_back({state, la_.line, la_.column});
     la_.token = 0;
 }

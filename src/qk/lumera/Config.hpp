@@ -197,6 +197,7 @@ private:
         std::string_view lexeme, span, prevLexeme, prevSpan;
         std::uint32_t line = 1, column = 1;            // after the token
         std::uint32_t startLine = 1, startColumn = 1;  // at its first character
+        std::uint32_t depth = 0;                       // open "{" and "(" before it
     };
     struct Branch {
         std::uint8_t kind;
@@ -210,6 +211,12 @@ private:
     };
     enum class Outcome { Accepted, Retry };
     static constexpr std::uint64_t kNoFailure = ~std::uint64_t{0};
+
+public:
+    // Brackets may nest this deep; the document model is built recursively over nesting.
+    static constexpr std::uint32_t kMaxDepth = 500;
+
+private:
 
     Outcome run(std::string_view text, std::uint64_t raiseAt);
     void readToken();

@@ -506,3 +506,24 @@ TEST(ConfigParser, RecoveryCollectsErrors) {
     EXPECT_FALSE(g.errors().empty());
     EXPECT_EQ(g.errors().front().column(), 5u);
 }
+
+TEST(ConfigParser, NestingLimit) {
+    const std::uint32_t n = MainGrammar::kMaxDepth;
+    const auto nested = [](std::uint32_t depth) {
+        std::string t;
+        for (std::uint32_t i = 0; i < depth; ++i) t += "a{";
+        return t + std::string(depth, '}');
+    };
+    EXPECT_TRUE(parseText(nested(n)).accepted);
+    const ParserException e = parseFailure(nested(n + 1));
+    EXPECT_EQ(e.column(), 2 * n + 2);
+    EXPECT_EQ(e.detail(), "nesting deeper than 500 levels");
+    // Parentheses count too, and closing brackets give the levels back.
+    std::string calls = "x { v = ";
+    for (std::uint32_t i = 1; i < n; ++i) calls += "f(";
+    EXPECT_TRUE(parseText(calls + "1" + std::string(n - 1, ')') + "; }").accepted);
+    EXPECT_EQ(parseFailure(calls + "f(1").detail(), "nesting deeper than 500 levels");
+    std::string wide = "x {";
+    for (std::uint32_t i = 0; i < 2 * n; ++i) wide += " a { b = f(g(1)); }";
+    EXPECT_TRUE(parseText(wide + " }").accepted);
+}
