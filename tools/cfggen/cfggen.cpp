@@ -413,7 +413,9 @@ Output tabulate(const Grammar& g, const Automaton& a) {
         for (const Item& it : a.closures[s])
             if (it.second == 0 && g.productions[it.first].rhs.empty()) out.items[ns].push_back(it);
 
-        for (const auto& [t, acts] : cells) {
+        for (const auto& cellEntry : cells) {
+            const int t = cellEntry.first;
+            const std::set<Action>& acts = cellEntry.second;
             unsigned cell = 0;
             if (acts.size() == 1) {
                 const Action& act = *acts.begin();

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <istream>
-#include <iterator>
 
 #include "qk/core/Format.hpp"
 
@@ -434,7 +433,10 @@ std::unique_ptr<Config> parseConfigText(std::string_view text, std::string_view 
 
 std::unique_ptr<Config> parseConfigDocument(std::istream* stream, std::string_view fileName) {
     if (!stream) return nullptr;
-    const std::string text((std::istreambuf_iterator<char>(*stream)), std::istreambuf_iterator<char>());
+    std::string text;
+    char chunk[4096];
+    while (stream->read(chunk, sizeof chunk) || stream->gcount() > 0)
+        text.append(chunk, static_cast<std::size_t>(stream->gcount()));
     return parseConfigText(text, fileName);
 }
 
