@@ -3,6 +3,8 @@
 
 # Framework foundation.
 qk_module(qk SRC qk/core qk/qal qk/utils qk/ext)
+# Error lines print source files relative to the checkout.
+target_compile_definitions(qk PRIVATE QK_SOURCE_ROOT="${PROJECT_SOURCE_DIR}/")
 
 # Test support (gtest main with module start-up); built on the framework only.
 if(QK_BUILD_TESTS)

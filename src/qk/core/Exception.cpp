@@ -15,6 +15,12 @@ Exception::Exception(NoLocation, std::string message)
 
 std::string sourcePath(const char* file) {
     std::string path = file ? file : "";
+#ifdef QK_SOURCE_ROOT
+    // The checkout may itself lie under a folder named like ours ("/home/me/src/..."), so the
+    // known root is tried before the folder names.
+    const std::string top = QK_SOURCE_ROOT;
+    if (!top.empty() && path.compare(0, top.size(), top) == 0) return path.substr(top.size());
+#endif
     for (const char* root : {"/src/", "/tests/", "/bench/", "/tools/"}) {
         auto at = path.rfind(root);
         if (at != std::string::npos) return path.substr(at + 1);

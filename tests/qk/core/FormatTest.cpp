@@ -65,10 +65,16 @@ TEST(Format, Table) {
 }
 
 TEST(Format, FloatText) {
-    struct F { double v; const char* want; } cases[] = {
-        {1.0, "1.00"}, {-0.5, "-0.50"}, {20.0, "20.00"}, {9999999999.0, "9999999999.00"},
-        {1e10, "1.00e+10"}, {-3e12, "-3.00e+12"}, {1e100, "1.00e+100"}, {-0.0, "-0.00"},
-        {std::nan(""), "nan"}, {-std::nan(""), "-nan"}, {INFINITY, "inf"},
+    struct F {
+        double v;
+        const char* want;
+    } cases[] = {
+        {1.0, "1.00"},         {-0.5, "-0.50"},
+        {20.0, "20.00"},       {9999999999.0, "9999999999.00"},
+        {1e10, "1.00e+10"},    {-3e12, "-3.00e+12"},
+        {1e100, "1.00e+100"},  {-0.0, "-0.00"},
+        {std::nan(""), "nan"}, {-std::nan(""), "-nan"},
+        {INFINITY, "inf"},
     };
     for (const auto& c : cases) {
         std::string s;
