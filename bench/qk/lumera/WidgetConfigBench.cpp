@@ -70,6 +70,18 @@ void BM_ConfigLongBody(benchmark::State& state) {
 }
 BENCHMARK(BM_ConfigLongBody)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
+// The syntax tree alone, without the document model.
+void BM_ConfigLongBodySyntax(benchmark::State& state) {
+    const std::string text = longBody(state.range(0));
+    for (auto _ : state) {
+        std::unique_ptr<qk::lumera::SyntaxTree> tree;
+        benchmark::DoNotOptimize(qk::lumera::parseConfigSyntax("bench.cfg", text, tree, true, false, 4));
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ConfigLongBodySyntax)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
 // The same body with a stray "=" at its end: the failing search must stay linear too.
 void BM_ConfigLongBodyError(benchmark::State& state) {
     const std::string text = longBody(state.range(0));

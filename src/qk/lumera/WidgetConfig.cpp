@@ -451,12 +451,12 @@ std::pair<std::vector<PropAssign>, std::vector<WidgetSpecPtr>> parsePropBlock(st
     return {std::move(first.props), std::move(first.children)};
 }
 
-ConfigVec2 vec2FromConfigValue(const Value& value) {
+qk::vec2 vec2FromConfigValue(const Value& value) {
     if (value.kind != Value::Kind::Complex || value.asComplex().length() < 2)
         throw ConfigValueException(qk::format(
             "expected two numbers, got {}", value.kind == Value::Kind::Complex ? value.toString() : kindName(value.kind)));
     const ComplexValue& c = value.asComplex();
-    return {floatFromConfigValue(c.at(0)), floatFromConfigValue(c.at(1))};
+    return qk::vec2(floatFromConfigValue(c.at(0)), floatFromConfigValue(c.at(1)));
 }
 
 float floatFromConfigValue(const Value& value) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qk/lumera/Config.hpp"
+#include "qk/qal/core/LinearAlgebra.hpp"
 
 namespace qk::lumera {
 
@@ -148,11 +149,7 @@ std::unique_ptr<Config> parseConfigText(std::string_view text, std::string_view 
 std::pair<std::vector<PropAssign>, std::vector<WidgetSpecPtr>> parsePropBlock(std::string_view text);
 
 // Two numbers from the first two elements of a Complex value (Int or Float each).
-struct ConfigVec2 {
-    float x;
-    float y;
-};
-ConfigVec2 vec2FromConfigValue(const Value& value);
+qk::vec2 vec2FromConfigValue(const Value& value);
 // An Int as float, or a Float.
 float floatFromConfigValue(const Value& value);
 
