@@ -694,9 +694,10 @@ MainGrammar::Outcome MainGrammar::run(std::string_view text, std::uint64_t raise
     la_ = Lookahead{};
     la_.rest = text;
     la_.tokenStart = text.data();
-    // About one node per two bytes of text at most: reserving spares the copies of growth.
-    arena_.reserve(text.size() / 2 + 16);
-    arenaChildren_.reserve(text.size() / 2 + 16);
+    // Typical texts make about one node per four bytes: reserving spares most of the copies
+    // of growth without taking much more memory than the parse needs.
+    arena_.reserve(text.size() / 4 + 16);
+    arenaChildren_.reserve(text.size() / 4 + 16);
     failures_ = 0;
     bestFailure_ = kNoFailure;
     bestOffset_ = 0;
