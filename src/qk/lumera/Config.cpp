@@ -627,6 +627,7 @@ void MainGrammar::reduceBy(std::uint32_t production) {
         // Keep what the remaining branches need of the entries about to be popped.
         const std::size_t nodeTo = nodeStack_.size() - std::min<std::size_t>(rule.childCount, nodeStack_.size());
         for (Branch& b : branches_) {
+            work_ += (b.lrLow > lrTo ? b.lrLow - lrTo : 0) + (b.nodeLow > nodeTo ? b.nodeLow - nodeTo : 0);
             for (; b.lrLow > lrTo; --b.lrLow) b.lrSaved.push_back(lrStack_[b.lrLow - 1]);
             for (; b.nodeLow > nodeTo; --b.nodeLow) b.nodeSaved.push_back(nodeStack_[b.nodeLow - 1]);
         }
@@ -664,6 +665,7 @@ void MainGrammar::saveBranch(std::uint8_t kind, std::uint32_t production) {
 void MainGrammar::restoreBranch() {
     Branch b = std::move(branches_.back());
     branches_.pop_back();
+    work_ += b.lrSaved.size() + b.nodeSaved.size();
     lrStack_.resize(b.lrLow);
     lrStack_.insert(lrStack_.end(), b.lrSaved.rbegin(), b.lrSaved.rend());
     nodeStack_.resize(b.nodeLow);
@@ -702,7 +704,7 @@ MainGrammar::Outcome MainGrammar::run(std::string_view text, std::uint64_t raise
     bestFailure_ = kNoFailure;
     bestOffset_ = 0;
 
-    for (;;) {
+    for (;; ++work_) {
         if (la_.token == 0) readToken();
         const Action a = grammar_.action(lrStack_.back().state, la_.token);
         switch (a.kind) {
@@ -766,6 +768,7 @@ MainGrammar::Outcome MainGrammar::run(std::string_view text, std::uint64_t raise
 
 bool MainGrammar::parseTokens(std::string_view text) {
     textStart_ = text.data();
+    work_ = 0;
     try {
         if (run(text, kNoFailure) == Outcome::Accepted) return true;
         // The search is deterministic: run it again and raise at the chosen failure.

@@ -186,6 +186,10 @@ class MainGrammar : public GLRParser {
 public:
     MainGrammar(GLRParser* whitespaceParser, std::uint32_t tabWidth);
 
+    // The work of the last parse: driver steps plus stack entries kept for or put back from
+    // branches. It grows linearly with the text, also when the text has a syntax error.
+    std::uint64_t work() const { return work_; }
+
 protected:
     bool parseTokens(std::string_view text) override;
 
@@ -229,6 +233,7 @@ private:
     Lookahead la_;
     std::vector<Branch> branches_;
     std::uint64_t failures_ = 0;
+    std::uint64_t work_ = 0;
     std::uint64_t bestFailure_ = kNoFailure;
     std::size_t bestOffset_ = 0;
     const char* textStart_ = nullptr;

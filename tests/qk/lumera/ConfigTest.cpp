@@ -527,3 +527,31 @@ TEST(ConfigParser, NestingLimit) {
     for (std::uint32_t i = 0; i < 2 * n; ++i) wide += " a { b = f(g(1)); }";
     EXPECT_TRUE(parseText(wide + " }").accepted);
 }
+
+TEST(ConfigParser, SearchWorkGrowsLinearly) {
+    // Driver steps plus entries kept for branches, for bodies that parse and bodies that fail
+    // at their very end, where every assignment's branches could be retried.
+    const auto work = [](int n, const std::string& item, const std::string& tail) {
+        std::string text = "x {";
+        for (int i = 0; i < n; ++i) text += item;
+        text += tail;
+        WhitespaceGrammar ws(nullptr, 4);
+        MainGrammar g(&ws, 4);
+        std::unique_ptr<SyntaxTree> tree;
+        try {
+            g.parse("t.cfg", text, tree, false, false);
+        } catch (const ParserException&) {
+        }
+        return static_cast<double>(g.work());
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {" a = 1;", " }"},         {" a = 1;", " = }"},          {" w;", " }"},
+        {" w;", " = }"},           {" a = f(g(1), 2) b.c;", " }"}, {" a = f(g(1), 2) b.c;", " a = f(g(1), ); }"},
+        {" a = { b = 1; }", " }"}, {" [l] new B b { c = 1; }", " = }"},
+    };
+    for (const auto& [item, tail] : cases) {
+        const double small = work(1000, item, tail), large = work(8000, item, tail);
+        EXPECT_LT(large / small, 8.5) << item << tail;
+        EXPECT_LT(large, 40.0 * 8000 * static_cast<double>(item.size())) << item << tail;
+    }
+}
