@@ -744,8 +744,14 @@ MainGrammar::Outcome MainGrammar::run(std::string_view text, std::uint64_t raise
                     bestFailure_ = ordinal;
                     bestOffset_ = offset;
                 }
-                restoreBranch();
-                break;
+                // A call still open here has an alternative that reads the same arguments
+                // and fails where this path did; trying it would only double the work for
+                // every open call (exponential in their nesting).
+                while (!branches_.empty() && branches_.back().kind == 2) branches_.pop_back();
+                if (!branches_.empty()) {
+                    restoreBranch();
+                    break;
+                }
             }
             if (recover_) {
                 errors_.push_back(syntaxError(

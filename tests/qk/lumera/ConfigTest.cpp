@@ -555,3 +555,26 @@ TEST(ConfigParser, SearchWorkGrowsLinearly) {
         EXPECT_LT(large, 40.0 * 8000 * static_cast<double>(item.size())) << item << tail;
     }
 }
+
+TEST(ConfigParser, OpenCallsDoNotMultiplyTheSearch) {
+    // Each identifier before "(" saves an alternative; with the calls left open by an error,
+    // retrying them all would cost two to the power of their nesting.
+    const auto work = [](int depth) {
+        std::string text = "x { v = ";
+        for (int i = 0; i < depth; ++i) text += "f(g, ";
+        text += "1; }";
+        WhitespaceGrammar ws(nullptr, 4);
+        MainGrammar g(&ws, 4);
+        std::unique_ptr<SyntaxTree> tree;
+        try {
+            g.parse("t.cfg", text, tree, false, false);
+            ADD_FAILURE() << "accepted";
+        } catch (const ParserException& e) {
+            EXPECT_EQ(e.detail().substr(0, 9), "found \";\"") << depth;
+        }
+        return static_cast<double>(g.work());
+    };
+    // Small depths, so that a search that does multiply fails here instead of hanging.
+    EXPECT_LT(work(20) / work(10), 2.5);
+    EXPECT_LT(work(400) / work(200), 2.5);
+}
