@@ -292,8 +292,8 @@ void Font::monochromeSpill(Glyph& g, int w) {
         }
 }
 
-template <class Next>
-void Font::iterate(Next next, const GlyphSink& sink) {
+template <class Next, class Sink>
+void Font::iterate(Next next, Sink&& sink) {
     const bool kerning = FT_HAS_KERNING(face);
     int pen = 0;
     FT_UInt previous = 0;
@@ -316,7 +316,8 @@ void Font::iterate(Next next, const GlyphSink& sink) {
     }
 }
 
-void Font::iterGlyphs(std::string_view text, const GlyphSink& sink) {
+template <class Sink>
+void Font::forEachGlyph(std::string_view text, Sink&& sink) {
     std::size_t pos = 0;
     iterate(
         [&](std::size_t& at, char32_t& c) {
@@ -333,7 +334,8 @@ void Font::iterGlyphs(std::string_view text, const GlyphSink& sink) {
         sink);
 }
 
-void Font::iterGlyphs(std::u32string_view text, const GlyphSink& sink) {
+template <class Sink>
+void Font::forEachGlyph(std::u32string_view text, Sink&& sink) {
     std::size_t pos = 0;
     iterate(
         [&](std::size_t& at, char32_t& c) {
@@ -345,17 +347,18 @@ void Font::iterGlyphs(std::u32string_view text, const GlyphSink& sink) {
         sink);
 }
 
-namespace {
+void Font::iterGlyphs(std::string_view text, const GlyphSink& sink) { forEachGlyph(text, sink); }
+void Font::iterGlyphs(std::u32string_view text, const GlyphSink& sink) { forEachGlyph(text, sink); }
+
 template <class Text>
-int widthOf(Font& f, Text text) {
+int Font::widthOf(Text text) {
     int w = 0;
-    f.iterGlyphs(text, [&](std::size_t, char32_t, vec2i pen, Glyph& g) { w = pen.x + g.advanceX; });
+    forEachGlyph(text, [&](std::size_t, char32_t, vec2i pen, Glyph& g) { w = pen.x + g.advanceX; });
     return w;
 }
-}  // namespace
 
-int Font::textWidth(std::string_view text) { return widthOf(*this, text); }
-int Font::textWidth(std::u32string_view text) { return widthOf(*this, text); }
+int Font::textWidth(std::string_view text) { return widthOf(text); }
+int Font::textWidth(std::u32string_view text) { return widthOf(text); }
 
 void Font::upload(Glyph& g) {
     IconCache& cache = requireFontRenderer().iconCache();
@@ -373,7 +376,7 @@ void Font::printText(vec2 position, Text text) {
     FontRenderer& r = requireFontRenderer();
     const float baseline = position.y + static_cast<float>(size_);
     r.setBlendMode(BlendingMode::SubpixelText);
-    iterGlyphs(text, [&](std::size_t, char32_t, vec2i pen, Glyph& g) {
+    forEachGlyph(text, [&](std::size_t, char32_t, vec2i pen, Glyph& g) {
         if (!g.texture) upload(g);
         const vec2 p(position.x + static_cast<float>(pen.x + g.bearingX),
                      baseline - static_cast<float>(g.bearingY));

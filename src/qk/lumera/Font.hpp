@@ -103,8 +103,16 @@ public:
     FontAntialiasing antialiasing = FontAntialiasing::SubpixelRgb;
 
 private:
-    template <class Next>
-    void iterate(Next next, const GlyphSink& sink);
+    // The iteration with the sink inlined, so that measuring and printing cached glyphs
+    // allocate nothing.
+    template <class Next, class Sink>
+    void iterate(Next next, Sink&& sink);
+    template <class Sink>
+    void forEachGlyph(std::string_view text, Sink&& sink);
+    template <class Sink>
+    void forEachGlyph(std::u32string_view text, Sink&& sink);
+    template <class Text>
+    int widthOf(Text text);
     template <class Text>
     void printText(vec2 position, Text text);
     int loadGlyph(std::uint32_t index);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "LumeraFakes.hpp"
+#include "support/AllocationCounter.hpp"
 #include "support/TempDir.hpp"
 #include "dynload/freetype/ft.hpp"
 #include "qk/core/File.hpp"
@@ -14,10 +15,10 @@
 namespace qk::lumera {
 namespace {
 
-namespace ft = dynload::freetype;
-
 constexpr const char* fontDir = "/usr/share/fonts/truetype/dejavu";
 constexpr const char* sans = "DejaVuSans.ttf";
+
+namespace ft = dynload::freetype;
 
 class FontTest : public ::testing::Test {
 protected:
@@ -413,6 +414,32 @@ TEST_F(FontTest, PrintingWithoutARendererIsAnError) {
     Font& f = font13();
     test::CurrentFontRenderer none(nullptr);
     EXPECT_THROW(f.print(vec2(0, 0), std::string_view("x")), FontRendererException);
+}
+
+}  // namespace
+}  // namespace qk::lumera
+
+namespace qk::lumera {
+namespace {
+
+TEST(FontAllocations, WarmTextMeasuresAndPrintsWithoutAllocating) {
+    startFreeType();
+    DiskFolder folder{fontDir};
+    Font f(folder, sans, 13);
+    test::FakeFontRenderer renderer;
+    test::CurrentFontRenderer current(&renderer);
+    const std::string_view text = "Warm text, printed twice: 0123456789";
+    f.print(vec2(0, 0), text);  // loads and uploads every glyph
+    renderer.vertices.clear();
+    renderer.vertices.reserve(text.size() * 4);
+    renderer.blendChanges.reserve(4);
+
+    qk::test::AllocationCounter scope;
+    const int w = f.textWidth(text);
+    f.print(vec2(5, 5), text);
+    EXPECT_EQ(scope.count(), 0);
+    EXPECT_GT(w, 0);
+    EXPECT_EQ(renderer.vertices.size(), text.size() * 4);
 }
 
 }  // namespace
