@@ -132,6 +132,25 @@ TEST_F(FontTest, CharactersSharingAFreeTypeGlyphShareARecord) {
     EXPECT_EQ(f.glyphMap.at(0x430), first);
 }
 
+TEST_F(FontTest, FailedLoadsAreSkippedAndRetried) {
+    Font& f = font13();
+    const auto bogus = static_cast<std::uint32_t>(f.face->num_glyphs + 100);
+    const std::size_t count = f.glyphs.size();
+    EXPECT_EQ(f.glyph('q', bogus), -1);
+    EXPECT_EQ(f.glyph(0x2603, bogus), -1);
+    EXPECT_EQ(f.glyphs.size(), count);
+    EXPECT_EQ(f.directGlyphs['q'], -1);
+    EXPECT_EQ(f.glyphMap.count(0x2603), 0u);
+    // With the right index the same character loads after all.
+    EXPECT_GE(f.glyph('q', ft::FT_Get_Char_Index(f.face, 'q')), 0);
+}
+
+TEST_F(FontTest, StartingFreeTypeLeavesNoMissingEntryHandler) {
+    startFreeType();
+    EXPECT_EQ(dynload::missingProcCallback, nullptr);
+    EXPECT_NE(ft::FT_Init_FreeType, nullptr);
+}
+
 TEST_F(FontTest, MissingCharacterDrawsTheBoxGlyph) {
     Font& f = font13();
     const std::vector<Seen> seen = walk(f, std::u32string_view(U"\U0010FFFDx"));
