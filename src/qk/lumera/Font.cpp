@@ -66,6 +66,12 @@ void boostPixel(std::uint8_t* rgb, float k) noexcept {
         rgb[i] = static_cast<std::uint8_t>(std::min(255.0, rgb[i] * factor + 1e-9));
 }
 
+std::uint8_t lcdFilterValue(float t0, float t1, float t2, float t3, float t4) noexcept {
+    const float v = 0.55f * (0.08f * t0 + 0.24f * t1 + 0.36f * t2 + 0.24f * t3 + 0.08f * t4) +
+                    0.2f * t2;
+    return clampRound(v);
+}
+
 }  // namespace detail
 
 void startFreeType() {
@@ -256,10 +262,7 @@ void Font::rasterize(Glyph& g) {
                     };
                     for (int s = 0; s < 3; ++s) {
                         const float t0 = t(s - 2), t1 = t(s - 1), t2 = t(s), t3 = t(s + 1), t4 = t(s + 2);
-                        const float v = 0.55f * (0.08f * t0 + 0.24f * t1 + 0.36f * t2 + 0.24f * t3 +
-                                                 0.08f * t4) +
-                                        0.2f * t2;
-                        p[s] = clampRound(v);
+                        p[s] = detail::lcdFilterValue(t0, t1, t2, t3, t4);
                     }
                 } else {
                     for (int s = 0; s < 3; ++s) p[s] = byteAt(y, 3 * x + s);

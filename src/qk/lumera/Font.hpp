@@ -166,6 +166,9 @@ void startFreeType();
 namespace detail {
 // Scales the three colour bytes by k, no further than the largest reaching 255.
 void boostPixel(std::uint8_t* rgb, float k) noexcept;
+// One sub-pixel of the built-in LCD filter from the five coverage bytes centred on it;
+// at most 191, leaving head-room for the monochrome sharpening.
+std::uint8_t lcdFilterValue(float t0, float t1, float t2, float t3, float t4) noexcept;
 }  // namespace detail
 
 }  // namespace qk::lumera

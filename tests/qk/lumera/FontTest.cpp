@@ -302,6 +302,25 @@ TEST(FontBoost, ScalesUpToTheBrightestChannel) {
     }
 }
 
+TEST(FontFilter, WeightsTheFiveTaps) {
+    struct Case {
+        float t[5];
+        int value;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0}, 0},
+        {{255, 255, 255, 255, 255}, 191},  // the largest value
+        {{0, 0, 255, 0, 0}, 101},          // 0.55 * 0.36 * 255 + 0.2 * 255 = 101.49
+        {{255, 0, 0, 0, 0}, 11},           // 0.55 * 0.08 * 255 = 11.22
+        {{0, 255, 0, 0, 0}, 34},           // 0.55 * 0.24 * 255 = 33.66
+        {{0, 0, 0, 0, 255}, 11},
+        {{100, 0, 0, 0, 0}, 4},            // 4.4
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(detail::lcdFilterValue(c.t[0], c.t[1], c.t[2], c.t[3], c.t[4]), c.value)
+            << c.t[0] << " " << c.t[1] << " " << c.t[2] << " " << c.t[3] << " " << c.t[4];
+}
+
 TEST_F(FontTest, IterationIndicesAndPens) {
     Font& f = font13();
     const std::vector<Seen> utf8 = walk(f, std::string_view("a\xC3\xA9 b"));
