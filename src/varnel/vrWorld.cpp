@@ -2,21 +2,55 @@
 
 #include <algorithm>
 
+#include "varnel/dynamics/contact/vrContact.hpp"
+#include "varnel/dynamics/joints/vrJoint.hpp"
+
 namespace varnel {
 
-void* vrWorld::PairCallbackPlaceholder::pairAdded(void*, void*) { return nullptr; }
+namespace {
 
-void vrWorld::PairCallbackPlaceholder::pairRemoved(void*, void*, void*) {}
+// Clears the lock however the step is left, an error included.
+class StepLock {
+public:
+    explicit StepLock(bool& lock) : lock_(lock) { lock_ = true; }
+    ~StepLock() { lock_ = false; }
+    StepLock(const StepLock&) = delete;
+    StepLock& operator=(const StepLock&) = delete;
+
+private:
+    bool& lock_;
+};
+
+void linkJointEdge(vrJointEdge* edge, vrJointEdge*& head) {
+    edge->prev = nullptr;
+    edge->next = head;
+    if (head) head->prev = edge;
+    head = edge;
+}
+
+void unlinkJointEdge(vrJointEdge* edge, vrJointEdge*& head) {
+    if (edge->prev) edge->prev->next = edge->next;
+    if (edge->next) edge->next->prev = edge->prev;
+    if (edge == head) head = edge->next;
+    edge->prev = nullptr;
+    edge->next = nullptr;
+}
+
+}  // namespace
 
 vrWorld::vrWorld(const vrAABB& worldAABB, vrVec2 gravity, bool allowSleep_)
-    : broadPhase(std::make_unique<vrBroadPhase>(worldAABB, &pairCallback_)),
-      allowSleep(allowSleep_),
-      gravity_(gravity) {
+    : allowSleep(allowSleep_), gravity_(gravity), island_(0, 0, 0, nullptr) {
+    forceRegistry = std::make_unique<vrForceRegistry>();
+    contactManager = std::make_unique<vrContactManager>(this);
+    broadPhase = std::make_unique<vrBroadPhase>(worldAABB, contactManager.get());
     groundBody_ = createBody(vrBodyDef(vrVec2{}, 0.0f));
 }
 
 vrWorld::~vrWorld() {
-    // The broad phase goes with the world: the bodies need not leave it first.
+    // The broad phase goes with the world: nothing leaves it first, and no callback runs.
+    forceRegistry->clear();
+    jointList_ = nullptr;
+    joints_.clear();
     bodyList_ = nullptr;
     groundBody_ = nullptr;
     bodies_.clear();
@@ -35,13 +69,30 @@ vrBody* vrWorld::createBody(const vrBodyDef& def) {
     return body;
 }
 
-void vrWorld::destroyBody(vrBody* body) {
-    if (!body) return;
+bool vrWorld::destroyBody(vrBody* body) {
+    if (lock || !body) return false;
     auto owned = std::find_if(bodies_.begin(), bodies_.end(),
                               [body](const auto& p) { return p.get() == body; });
-    if (owned == bodies_.end()) return;  // not a body of this world
+    if (owned == bodies_.end()) return false;  // not a body of this world
 
-    body->destroyShapes();
+    // Every generator that reaches the body, not only the one it records.
+    forceRegistry->removeActingOn(body);
+    body->forceGenerator = nullptr;
+
+    for (vrJointEdge* jn = body->jointList; jn;) {
+        vrJointEdge* next = jn->next;
+        if (destructionListener) destructionListener->jointDestroyed(jn->joint);
+        destroyJoint(jn->joint);
+        jn = next;
+    }
+    for (vrShape* s = body->shapeList(); s;) {
+        vrShape* next = s->next;
+        if (destructionListener) destructionListener->shapeDestroyed(s);
+        // Ends the shape's pairs at once, and with them its contacts.
+        body->destroyShape(s);
+        s = next;
+    }
+
     if (body->prev) body->prev->next = body->next;
     if (body->next) body->next->prev = body->prev;
     if (body == bodyList_) bodyList_ = body->next;
@@ -50,6 +101,159 @@ void vrWorld::destroyBody(vrBody* body) {
     if (body == groundBody_) groundBody_ = nullptr;
     --bodyCount_;
     bodies_.erase(owned);
+    return true;
+}
+
+void vrWorld::refilterJointPair(vrBody* body1, vrBody* body2) {
+    vrBody* b = body1->shapeCount() < body2->shapeCount() ? body1 : body2;
+    for (vrShape* s = b->shapeList(); s; s = s->next) s->refilterProxy(*broadPhase, b->transform);
+}
+
+vrJoint* vrWorld::createJoint(const vrJointDef& def) {
+    if (lock) return nullptr;
+    std::unique_ptr<vrJoint> made = vrJoint::create(def);
+    vrJoint* j = made.get();
+    joints_.push_back(std::move(made));
+    j->prev = nullptr;
+    j->next = jointList_;
+    if (jointList_) jointList_->prev = j;
+    jointList_ = j;
+    ++jointCount_;
+
+    vrBody* b1 = j->body1();
+    vrBody* b2 = j->body2();
+    vrJointEdge* n1 = j->node1();
+    n1->joint = j;
+    n1->other = b2;
+    linkJointEdge(n1, b1->jointList);
+    vrJointEdge* n2 = j->node2();
+    n2->joint = j;
+    n2->other = b1;
+    linkJointEdge(n2, b2->jointList);
+
+    if (!def.collideConnected) refilterJointPair(b1, b2);
+    return j;
+}
+
+bool vrWorld::destroyJoint(vrJoint* joint) {
+    if (lock || !joint) return false;
+    auto owned = std::find_if(joints_.begin(), joints_.end(),
+                              [joint](const auto& p) { return p.get() == joint; });
+    if (owned == joints_.end()) return false;
+    const bool collideConnected = joint->collideConnected();
+
+    if (joint->prev) joint->prev->next = joint->next;
+    if (joint->next) joint->next->prev = joint->prev;
+    if (joint == jointList_) jointList_ = joint->next;
+    joint->prev = nullptr;
+    joint->next = nullptr;
+
+    vrBody* b1 = joint->body1();
+    vrBody* b2 = joint->body2();
+    b1->wakeUp();
+    b2->wakeUp();
+    unlinkJointEdge(joint->node1(), b1->jointList);
+    unlinkJointEdge(joint->node2(), b2->jointList);
+    joint->node1()->other = nullptr;
+    joint->node2()->other = nullptr;
+
+    joints_.erase(owned);
+    --jointCount_;
+    if (!collideConnected) refilterJointPair(b1, b2);
+    return true;
+}
+
+bool vrWorld::addForce(std::shared_ptr<vrForceGenerator> generator) {
+    forceRegistry->add(std::move(generator));
+    return true;
+}
+
+bool vrWorld::removeForce(const vrForceGenerator* generator) {
+    return forceRegistry->remove(generator);
+}
+
+void vrWorld::step(float dt, std::int32_t velocityIterations, std::int32_t positionIterations) {
+    if (lock) return;
+    StepLock guard(lock);
+
+    vrTimeStep ts;
+    ts.dt = dt;
+    ts.inv_dt = dt > 0.0f ? 1.0f / dt : 0.0f;
+    ts.dtRatio = inv_dt0 * dt;
+    ts.velocityIterations = velocityIterations;
+    ts.positionIterations = positionIterations;
+    ts.warmStarting = warmStarting;
+
+    contactManager->collide();
+    forceRegistry->updateForces();
+    if (ts.dt > 0.0f) solve(ts);
+    inv_dt0 = ts.inv_dt;
+}
+
+void vrWorld::solve(const vrTimeStep& ts) {
+    island_.reset(bodyCount_, contactCount, jointCount_, contactListener_);
+
+    for (vrBody* b = bodyList_; b; b = b->next) b->flags &= ~std::uint32_t{vrBody::islandFlag};
+    for (vrContact* c = contactList; c; c = c->next) c->flags &= ~std::uint32_t{vrContact::islandFlag};
+    for (vrJoint* j = jointList_; j; j = j->next) j->setIslandFlag(false);
+
+    if (stack_.size() < static_cast<std::size_t>(bodyCount_)) {
+        stack_.resize(static_cast<std::size_t>(bodyCount_));
+    }
+    constexpr std::uint32_t skipSeed = vrBody::islandFlag | vrBody::sleepFlag | vrBody::frozenFlag;
+    for (vrBody* seed = bodyList_; seed; seed = seed->next) {
+        if ((seed->flags & skipSeed) != 0 || seed->isStatic) continue;
+
+        island_.clear();
+        std::size_t stackCount = 0;
+        stack_[stackCount++] = seed;
+        seed->flags |= vrBody::islandFlag;
+
+        while (stackCount > 0) {
+            vrBody* b = stack_[--stackCount];
+            island_.addBody(b);
+            b->flags &= ~std::uint32_t{vrBody::sleepFlag};
+            // Static bodies join islands but do not connect them.
+            if (b->isStatic) continue;
+
+            for (vrContactEdge* cn = b->contactList; cn; cn = cn->next) {
+                vrContact* c = cn->contact;
+                if ((c->flags & (vrContact::islandFlag | vrContact::nonSolidFlag)) != 0) continue;
+                if (c->manifoldCount() == 0) continue;
+                island_.addContact(c);
+                c->flags |= vrContact::islandFlag;
+                vrBody* other = cn->other;
+                if ((other->flags & vrBody::islandFlag) != 0) continue;
+                stack_[stackCount++] = other;
+                other->flags |= vrBody::islandFlag;
+            }
+            for (vrJointEdge* jn = b->jointList; jn; jn = jn->next) {
+                vrJoint* j = jn->joint;
+                if (j->islandFlag()) continue;
+                island_.addJoint(j);
+                j->setIslandFlag(true);
+                vrBody* other = jn->other;
+                if ((other->flags & vrBody::islandFlag) != 0) continue;
+                stack_[stackCount++] = other;
+                other->flags |= vrBody::islandFlag;
+            }
+        }
+
+        island_.solve(ts, gravity_, allowSleep);
+
+        // A static body may join the next island as well.
+        for (std::int32_t i = 0; i < island_.bodyCount; ++i) {
+            vrBody* b = island_.bodies[static_cast<std::size_t>(i)];
+            if (b->isStatic) b->flags &= ~std::uint32_t{vrBody::islandFlag};
+        }
+    }
+
+    for (vrBody* b = bodyList_; b; b = b->next) {
+        if ((b->flags & (vrBody::sleepFlag | vrBody::frozenFlag)) != 0 || b->isStatic) continue;
+        if (!b->synchronizeShapes() && boundaryListener) boundaryListener->violation(b);
+    }
+
+    broadPhase->commit();
 }
 
 std::vector<vrShape*> vrWorld::query(const vrAABB& box, std::int32_t maxCount) {
@@ -58,6 +262,21 @@ std::vector<vrShape*> vrWorld::query(const vrAABB& box, std::int32_t maxCount) {
         shapes.push_back(static_cast<vrShape*>(userData));
     }
     return shapes;
+}
+
+std::int32_t vrWorld::raycast(const vrSegment& segment, std::vector<vrShape*>&, bool solidShapes,
+                              void* userData) {
+    raySegment = segment;
+    raySolidShapes = solidShapes;
+    rayUserData = userData;
+    return 0;
+}
+
+vrShape* vrWorld::raycastOne(const vrSegment& segment, float&, vrVec2&, bool solidShapes,
+                             void* userData) {
+    std::vector<vrShape*> one(1, nullptr);
+    raycast(segment, one, solidShapes, userData);
+    return nullptr;
 }
 
 std::int32_t vrWorld::proxyCount() const { return broadPhase->proxyCount; }

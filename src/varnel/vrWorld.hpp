@@ -1,22 +1,27 @@
 #pragma once
-// The physics world: it owns the broad phase and every body (and through them their shapes).
+// The physics world: it owns the broad phase, the contact manager with every contact, the
+// force registry, every body (and through them their shapes) and every joint, and advances
+// them by one fixed step at a time.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "varnel/collision/nbody/vrBroadPhase.hpp"
 #include "varnel/collision/shapes/vrShape.hpp"
+#include "varnel/dynamics/contact/vrContactManager.hpp"
+#include "varnel/dynamics/forces/vrForceRegistry.hpp"
 #include "varnel/dynamics/vrBody.hpp"
 #include "varnel/dynamics/vrBodyDef.hpp"
+#include "varnel/dynamics/vrIsland.hpp"
+#include "varnel/dynamics/vrTimeStep.hpp"
+#include "varnel/vrWorldCallbacks.hpp"
 
 namespace varnel {
 
 class vrContact;
 class vrJoint;
-class vrDestructionListener;
-class vrBoundaryListener;
-class vrContactFilter;
-class vrContactListener;
+class vrJointDef;
 
 class vrWorld {
 public:
@@ -30,6 +35,7 @@ public:
     // The listeners and the filter stay the caller's; each setter replaces an earlier one.
     void setDestructionListener(vrDestructionListener* listener) { destructionListener = listener; }
     void setBoundaryListener(vrBoundaryListener* listener) { boundaryListener = listener; }
+    // Without a filter every pair that passes the other rules collides.
     void setContactFilter(vrContactFilter* filter) { contactFilter_ = filter; }
     vrContactFilter* contactFilter() const { return contactFilter_; }
     void setContactListener(vrContactListener* listener) { contactListener_ = listener; }
@@ -37,13 +43,34 @@ public:
 
     // Null while the world is locked; otherwise a new body at the head of the body list.
     vrBody* createBody(const vrBodyDef& def);
-    // Takes the body's shapes out of the broad phase and frees them, then the body.
-    void destroyBody(vrBody* body);
+    // Removes the generators acting on the body, destroys its joints and shapes (telling the
+    // destruction listener of each first), then the body. Refused (false) while the world is
+    // locked: listeners run inside the step, which is still walking the bodies.
+    bool destroyBody(vrBody* body);
+    // Null while the world is locked; raises "Unknown joint type." for a definition of no
+    // known kind.
+    vrJoint* createJoint(const vrJointDef& def);
+    // Refused (false) while the world is locked.
+    bool destroyJoint(vrJoint* joint);
+    // The registry keeps the generator alive while it is registered.
+    bool addForce(std::shared_ptr<vrForceGenerator> generator);
+    bool removeForce(const vrForceGenerator* generator);
+    std::vector<vrForceGenerator*> forces() const { return forceRegistry->list(); }
     vrBody* groundBody() const { return groundBody_; }
+
+    // Collides, applies the force generators, solves the islands and moves the proxies. The
+    // world is locked meanwhile, and unlocked again however the step ends. A step called from
+    // inside a step does nothing.
+    void step(float dt, std::int32_t velocityIterations, std::int32_t positionIterations);
 
     // The shapes whose proxies overlap box: maxCount entries, the first ones the shapes found
     // and the rest null, or none at all when nothing overlaps.
     std::vector<vrShape*> query(const vrAABB& box, std::int32_t maxCount);
+    // Records its arguments; reports no shape.
+    std::int32_t raycast(const vrSegment& segment, std::vector<vrShape*>& shapes,
+                         bool solidShapes, void* userData);
+    vrShape* raycastOne(const vrSegment& segment, float& lambda, vrVec2& normal,
+                        bool solidShapes, void* userData);
 
     vrBody* bodyList() const { return bodyList_; }
     vrJoint* jointList() const { return jointList_; }
@@ -62,8 +89,15 @@ public:
     std::unique_ptr<vrBroadPhase> broadPhase;
     vrContact* contactList = nullptr;
     std::int32_t contactCount = 0;
+    // Contacts between a fluid particle and a rigid shape, by hash key.
+    std::map<std::uint32_t, vrContact*> fluidContacts;
     bool lock = false;  // set while a step runs
+    std::unique_ptr<vrContactManager> contactManager;
+    void* rayUserData = nullptr;
+    vrSegment raySegment;
+    bool raySolidShapes = false;
     bool allowSleep;
+    std::unique_ptr<vrForceRegistry> forceRegistry;
     vrDestructionListener* destructionListener = nullptr;
     vrBoundaryListener* boundaryListener = nullptr;
     float inv_dt0 = 0.0f;
@@ -71,15 +105,10 @@ public:
     bool continuousPhysics = true;
 
 private:
-    // Stands in as the broad phase's pair callback until the contact manager takes this
-    // place: it makes no contacts, so bodies overlap without colliding.
-    class PairCallbackPlaceholder : public vrPairCallback {
-    public:
-        void* pairAdded(void* userData1, void* userData2) override;
-        void pairRemoved(void* userData1, void* userData2, void* pairUserData) override;
-    };
+    void solve(const vrTimeStep& step);
+    // Refilters the proxies of whichever of the joint's bodies has fewer shapes.
+    void refilterJointPair(vrBody* body1, vrBody* body2);
 
-    PairCallbackPlaceholder pairCallback_;
     vrBody* bodyList_ = nullptr;
     vrJoint* jointList_ = nullptr;
     std::int32_t bodyCount_ = 0;
@@ -89,6 +118,10 @@ private:
     vrContactFilter* contactFilter_ = nullptr;
     vrContactListener* contactListener_ = nullptr;
     std::vector<std::unique_ptr<vrBody>> bodies_;  // ownership; the order lives in bodyList_
+    std::vector<std::unique_ptr<vrJoint>> joints_;  // ownership; the order lives in jointList_
+    // Reused from step to step, so that a steady world steps without allocating.
+    vrIsland island_;
+    std::vector<vrBody*> stack_;
 };
 
 }  // namespace varnel

@@ -7,6 +7,7 @@
 #include "varnel/collision/shapes/vrEdge.hpp"
 #include "varnel/collision/shapes/vrFluidParticle.hpp"
 #include "varnel/common/vrConstants.hpp"
+#include "varnel/dynamics/joints/vrJoint.hpp"
 #include "varnel/vrWorld.hpp"
 
 namespace varnel {
@@ -392,6 +393,13 @@ void vrBody::advance(float t) {
     sweep.c = sweep.c0;
     sweep.a = sweep.a0;
     synchronizeTransform();
+}
+
+bool vrBody::isConnected(const vrBody* other) const {
+    for (const vrJointEdge* jn = jointList; jn; jn = jn->next) {
+        if (jn->other == other) return !jn->joint->collideConnected();
+    }
+    return false;
 }
 
 }  // namespace varnel

@@ -96,6 +96,9 @@ public:
     bool synchronizeShapes();
     void synchronizeTransform();
     void advance(float t);
+    // Decided by the first joint edge that leads to other: true when that joint keeps the two
+    // bodies from colliding.
+    bool isConnected(const vrBody* other) const;
     std::int32_t islandIndex() const { return islandIndex_; }
     void setIslandIndex(std::int32_t index) { islandIndex_ = index; }
     float sleepTime() const { return sleepTime_; }

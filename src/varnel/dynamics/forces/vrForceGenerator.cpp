@@ -1,0 +1,1 @@
+#include "varnel/dynamics/forces/vrForceGenerator.hpp"

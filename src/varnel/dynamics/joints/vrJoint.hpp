@@ -1,0 +1,105 @@
+#pragma once
+// What every joint kind shares: the definition it is built from, the base class with its list
+// links and its two body-list nodes, and the passes the island solver drives.
+#include <cstdint>
+#include <memory>
+
+#include "qk/core/Exception.hpp"
+#include "varnel/common/vrMath.hpp"
+#include "varnel/dynamics/vrTimeStep.hpp"
+
+namespace varnel {
+
+class vrBody;
+class vrJoint;
+
+QK_DECLARE_EXCEPTION(vrJointException, qk::Exception, "varnel.dynamics.joints.vrJoint.vrJointException");
+
+enum vrJointType : std::int32_t {
+    unknownJoint = 0,
+    revoluteJoint = 1,
+    prismaticJoint = 2,
+    distanceJoint = 3,
+    pulleyJoint = 4,
+    mouseJoint = 5,
+    gearJoint = 6,
+    lineJoint = 7,
+};
+
+enum vrLimitState : std::int32_t {
+    inactiveLimit = 0,
+    atLowerLimit = 1,
+    atUpperLimit = 2,
+    equalLimits = 3,
+};
+
+// Filled by the caller and read only while the world creates the joint. Each kind derives its
+// own definition; the caller sets type to that kind's number.
+class vrJointDef {
+public:
+    virtual ~vrJointDef() = default;
+
+    vrJointType type = unknownJoint;
+    void* userData = nullptr;
+    vrBody* body1 = nullptr;
+    vrBody* body2 = nullptr;
+    // False: the two bodies' shapes never form contacts while the joint exists.
+    bool collideConnected = false;
+};
+
+// A joint's node in one body's joint list.
+struct vrJointEdge {
+    vrBody* other = nullptr;  // the body at the other end
+    vrJoint* joint = nullptr;
+    vrJointEdge* prev = nullptr;
+    vrJointEdge* next = nullptr;
+};
+
+class vrJoint {
+public:
+    // Builds the joint of the definition's kind; "Unknown joint type." for any other type.
+    static std::unique_ptr<vrJoint> create(const vrJointDef& def);
+
+    virtual ~vrJoint() = default;
+    vrJoint(const vrJoint&) = delete;
+    vrJoint& operator=(const vrJoint&) = delete;
+
+    virtual vrJointType type() const { return type_; }
+    virtual vrBody* body1() const { return body1_; }
+    virtual vrBody* body2() const { return body2_; }
+    virtual vrJointEdge* node1() { return &node1_; }
+    virtual vrJointEdge* node2() { return &node2_; }
+    // The node stays owned by the joint; only its links are taken over.
+    virtual void setNode1(const vrJointEdge& edge) { node1_ = edge; }
+    virtual bool islandFlag() const { return islandFlag_; }
+    virtual void setIslandFlag(bool flag) { islandFlag_ = flag; }
+    virtual bool collideConnected() const { return collideConnected_; }
+    // World anchors on body 1 and body 2.
+    virtual vrVec2 anchor1() const = 0;
+    virtual vrVec2 anchor2() const = 0;
+    virtual vrVec2 reactionForce(float inv_dt) const = 0;
+    virtual float reactionTorque(float inv_dt) const = 0;
+    virtual void initVelocityConstraints(vrTimeStep step) = 0;
+    virtual void solveVelocityConstraints(vrTimeStep step) = 0;
+    // True when the joint's error is within tolerance.
+    virtual bool solvePositionConstraints(float baumgarte) = 0;
+
+    void* userData;
+    vrJoint* prev = nullptr;  // the world's joint list
+    vrJoint* next = nullptr;
+    vrVec2 localCenter1, localCenter2;  // cached by the kinds that use them
+    float invMass1 = 0.0f, invI1 = 0.0f, invMass2 = 0.0f, invI2 = 0.0f;
+
+protected:
+    explicit vrJoint(const vrJointDef& def);
+
+    vrJointType type_;
+    vrJointEdge node1_;  // in body 1's list, other = body 2
+    vrJointEdge node2_;  // in body 2's list, other = body 1
+    vrBody* body1_;
+    vrBody* body2_;
+    bool islandFlag_ = false;
+    bool collideConnected_;
+};
+
+}  // namespace varnel
