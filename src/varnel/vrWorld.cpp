@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "varnel/dynamics/contact/vrContact.hpp"
+#include "varnel/dynamics/joints/vrGearJoint.hpp"
 #include "varnel/dynamics/joints/vrJoint.hpp"
 
 namespace varnel {
@@ -140,6 +141,20 @@ bool vrWorld::destroyJoint(vrJoint* joint) {
     auto owned = std::find_if(joints_.begin(), joints_.end(),
                               [joint](const auto& p) { return p.get() == joint; });
     if (owned == joints_.end()) return false;
+
+    // A gear reads the joints it couples every step, so it goes first. It acts on the coupled
+    // joint's second body, so it hangs in that body's joint list.
+    for (vrJointEdge* jn = joint->body2()->jointList; jn;) {
+        vrJoint* other = jn->joint;
+        if (other->type() == gearJoint && static_cast<vrGearJoint*>(other)->couples(joint)) {
+            if (destructionListener) destructionListener->jointDestroyed(other);
+            destroyJoint(other);
+            jn = joint->body2()->jointList;  // the list changed under the walk
+        } else {
+            jn = jn->next;
+        }
+    }
+
     const bool collideConnected = joint->collideConnected();
 
     if (joint->prev) joint->prev->next = joint->next;

@@ -50,7 +50,8 @@ public:
     // Null while the world is locked; raises "Unknown joint type." for a definition of no
     // known kind.
     vrJoint* createJoint(const vrJointDef& def);
-    // Refused (false) while the world is locked.
+    // Refused (false) while the world is locked. Wakes both bodies. A gear joint coupling the
+    // joint is destroyed first, and the destruction listener told of it.
     bool destroyJoint(vrJoint* joint);
     // The registry keeps the generator alive while it is registered.
     bool addForce(std::shared_ptr<vrForceGenerator> generator);
