@@ -135,6 +135,9 @@ void vrLineJoint::initVelocityConstraints(vrTimeStep step) {
             limitState = inactiveLimit;
             impulse.y = 0.0f;
         }
+    } else {
+        // The state is kept, but a limit that is off must not push through the warm start.
+        impulse.y = 0.0f;
     }
 
     if (!enableMotor_) motorImpulse = 0.0f;

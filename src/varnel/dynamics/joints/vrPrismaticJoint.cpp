@@ -142,6 +142,9 @@ void vrPrismaticJoint::initVelocityConstraints(vrTimeStep step) {
             limitState = inactiveLimit;
             impulse.z = 0.0f;
         }
+    } else {
+        // The state is kept, but a limit that is off must not push through the warm start.
+        impulse.z = 0.0f;
     }
 
     if (!enableMotor_) motorImpulse = 0.0f;
