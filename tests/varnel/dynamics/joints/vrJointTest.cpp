@@ -311,6 +311,39 @@ TEST_F(JointFactoryTest, DestroyingABodyUnderAGearReportsEveryJointOnce) {
     EXPECT_EQ(a->jointList, nullptr);
 }
 
+// The same joint state gives the same correction whatever factor the island passes.
+TEST(JointPositionPassTest, IgnoresTheCorrectionFactor) {
+    const vrJointType kinds[] = {revoluteJoint, prismaticJoint, distanceJoint, pulleyJoint,
+                                 mouseJoint,    gearJoint,      lineJoint};
+    for (vrJointType kind : kinds) {
+        SCOPED_TRACE(kind);
+        vrSweep results[2];
+        const float factors[2] = {0.2f, 0.0f};
+        for (int k = 0; k < 2; ++k) {
+            JointTestWorld w;
+            vrBody* a = w.box(vrVec2(0, 0), 1, 1);
+            vrBody* b = w.box(vrVec2(4, 0), 1, 1);
+            vrRevoluteJointDef ra, rb;
+            ra.type = rb.type = revoluteJoint;
+            ra.body1 = rb.body1 = w.ground();
+            ra.body2 = a;
+            rb.body2 = b;
+            rb.localAnchor1 = vrVec2(4, 0);
+            vrJoint* r1 = kind == gearJoint ? w.world.createJoint(ra) : nullptr;
+            vrJoint* r2 = kind == gearJoint ? w.world.createJoint(rb) : nullptr;
+            const auto def = definitionOf(kind, w.ground(), a, b, r1, r2);
+            vrJoint* j = w.world.createJoint(*def);
+            w.step(3);
+            b->setPosition(b->worldCenter() + vrVec2(0.1f, -0.07f));
+            b->setAngle(b->angle() + 0.05f);
+            j->solvePositionConstraints(factors[k]);
+            results[k] = b->sweep;
+        }
+        EXPECT_EQ(results[0].c, results[1].c);
+        EXPECT_EQ(results[0].a, results[1].a);
+    }
+}
+
 // Two boxes that overlap where they are pinned together.
 class CollideConnectedTest : public ::testing::TestWithParam<bool>, protected JointTestWorld {
 protected:
