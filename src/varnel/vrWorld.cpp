@@ -86,6 +86,17 @@ bool vrWorld::destroyBody(vrBody* body) {
         destroyJoint(jn->joint);
         jn = next;
     }
+    // Pulleys hang from the ground body without being joined to it: they go with it too.
+    if (body == groundBody_) {
+        for (vrJoint* j = jointList_; j;) {
+            vrJoint* next = j->next;  // a pulley takes no other joint with it
+            if (j->type() == pulleyJoint) {
+                if (destructionListener) destructionListener->jointDestroyed(j);
+                destroyJoint(j);
+            }
+            j = next;
+        }
+    }
     for (vrShape* s = body->shapeList(); s;) {
         vrShape* next = s->next;
         if (destructionListener) destructionListener->shapeDestroyed(s);

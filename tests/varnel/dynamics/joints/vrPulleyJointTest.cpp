@@ -137,5 +137,16 @@ TEST_F(PulleyTest, RopeAtItsPulleyPointHasNoDirection) {
     EXPECT_EQ(b1->linearVelocity, vrVec2(1.0f, -1.0f));
 }
 
+TEST_F(PulleyTest, GoesWithTheGroundBody) {
+    test::RecordingDestructionListener listener;
+    world.setDestructionListener(&listener);
+    vrPulleyJoint* j = hang(5.0f, 5.0f, 1.0f, 1.0f, 5.0f, 5.0f, 1.0f);
+    ASSERT_TRUE(world.destroyBody(ground()));
+    EXPECT_EQ(listener.joints, (std::vector<vrJoint*>{j}));
+    EXPECT_EQ(world.jointCount(), 0);
+    EXPECT_EQ(b1->jointList, nullptr);
+    step(10);  // nothing reads the freed ground
+}
+
 }  // namespace
 }  // namespace varnel
