@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -341,6 +342,44 @@ TEST(JointPositionPassTest, IgnoresTheCorrectionFactor) {
         }
         EXPECT_EQ(results[0].c, results[1].c);
         EXPECT_EQ(results[0].a, results[1].a);
+    }
+}
+
+// Each kind holding a body against gravity from the ground (the gear couples two turning
+// wheels), with a stored impulse to carry into the next step.
+TEST(JointWarmStartTest, StoredImpulsesScaleByTheStepRatio) {
+    const vrJointType kinds[] = {revoluteJoint, prismaticJoint, distanceJoint, pulleyJoint,
+                                 mouseJoint,    gearJoint,      lineJoint};
+    for (vrJointType kind : kinds) {
+        SCOPED_TRACE(kind);
+        for (const bool warm : {true, false}) {
+            JointTestWorld w;
+            vrBody* a = w.box(vrVec2(0, 0), 1, 1);
+            vrBody* b = w.box(vrVec2(4, 0), 1, 1);
+            vrRevoluteJointDef ra, rb;
+            ra.type = rb.type = revoluteJoint;
+            ra.body1 = rb.body1 = w.ground();
+            ra.body2 = a;
+            rb.body2 = b;
+            rb.localAnchor1 = vrVec2(4, 0);
+            vrJoint* r1 = kind == gearJoint ? w.world.createJoint(ra) : nullptr;
+            vrJoint* r2 = kind == gearJoint ? w.world.createJoint(rb) : nullptr;
+            a->angularVelocity = 3.0f;
+            const auto def = definitionOf(kind, w.ground(), w.ground(), b, r1, r2);
+            vrJoint* j = w.world.createJoint(*def);
+            // The gear's impulse is the first step's transfer of spin; the others carry a load.
+            w.step(kind == gearJoint ? 1 : 10);
+            const vrVec2 force = j->reactionForce(1.0f);
+            const float torque = j->reactionTorque(1.0f);
+            ASSERT_GT(force.length() + std::fabs(torque), 1e-3f);  // something to carry over
+
+            j->initVelocityConstraints(JointTestWorld::timeStep(0.5f, warm));
+            const float share = !warm ? 0.0f : kind == gearJoint ? 1.0f : 0.5f;
+            // The mouse joint carries its impulse over whatever the flag says.
+            const float expected = kind == mouseJoint ? 0.5f : share;
+            EXPECT_VEC_NEAR(j->reactionForce(1.0f), expected * force, 1e-6f);
+            EXPECT_NEAR(j->reactionTorque(1.0f), expected * torque, 1e-6f);
+        }
     }
 }
 
