@@ -180,5 +180,35 @@ TEST(PrismaticJointTest, HoldsTheRelativeAngle) {
     EXPECT_NEAR(j->reactionTorque(60.0f), 0.0f, 1e-3f);
 }
 
+TEST(PrismaticJointTest, FixedRotationBodySlidesWithoutNaN) {
+    JointTestWorld w(vrVec2(0, -10));
+    vrBodyDef bd(vrVec2(0, 0));
+    bd.fixedRotation = true;
+    vrBody* slider = w.world.createBody(bd);
+    vrPolyDef shape(1.0f);
+    shape.setAsBox(0.5f, 0.5f);
+    slider->createShape(shape);
+    slider->setMassFromShapes();
+    ASSERT_EQ(slider->invInertia(), 0.0f);
+    vrPrismaticJointDef def;
+    def.type = prismaticJoint;
+    def.body1 = w.ground();
+    def.body2 = slider;
+    def.localAxis1 = vrVec2(1.0f, 0.0f);
+    def.referenceAngle = 0.0f;
+    def.enableMotor = true;
+    def.motorSpeed = 1.0f;
+    def.maxMotorForce = 100.0f;
+    def.enableLimit = true;
+    def.lowerTranslation = -1.0f;
+    def.upperTranslation = 0.5f;
+    auto* j = w.create<vrPrismaticJoint>(def);
+    w.step(60);
+    EXPECT_TRUE(slider->worldCenter().isValid());
+    EXPECT_NEAR(slider->worldCenter().y, 0.0f, linearSlop);  // held against gravity
+    EXPECT_NEAR(j->jointTranslation(), 0.5f, 2.0f * linearSlop);
+    EXPECT_EQ(j->limitState, atUpperLimit);
+}
+
 }  // namespace
 }  // namespace varnel
