@@ -33,11 +33,12 @@ fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# Fuzz targets run first, for a bounded time over their corpus, so that the test summary
+# closes the output.
+if [ -d tests/fuzz ] && ls tests/fuzz/fuzz_*.cpp >/dev/null 2>&1; then
+  tools/fuzz.sh "${QK_FUZZ_SECONDS:-30}"
+fi
 status=0
 ctest --preset test "${exclude[@]}" || status=$?
 
-# Fuzz targets run for a bounded time over their corpus.
-if [ $status -eq 0 ] && [ -d tests/fuzz ] && ls tests/fuzz/*.cpp >/dev/null 2>&1; then
-  tools/fuzz.sh "${QK_FUZZ_SECONDS:-30}" || status=$?
-fi
 exit $status

@@ -1,5 +1,7 @@
 #include "qk/core/Startup.hpp"
 
+#include "qk/utils/log/Log.hpp"
+
 namespace qk {
 
 void Startup::add(std::string_view name, Fn init, Fn fini) {
@@ -35,6 +37,6 @@ Startup& startup() {
     return instance;
 }
 
-void addFrameworkModules(Startup&) {}
+void addFrameworkModules(Startup& s) { addLogModules(s); }
 
 }  // namespace qk

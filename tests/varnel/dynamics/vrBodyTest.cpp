@@ -351,6 +351,20 @@ TEST_F(BodyTest, EdgeChainRightTurnOpen) {
     EXPECT_EQ(second->coreVertex1(), first->coreVertex2());
 }
 
+TEST_F(BodyTest, EdgeChainStraightJoin) {
+    vrBody* b = body();
+    auto* first = dynamic_cast<vrEdge*>(b->createShape(chain({{0, 0}, {1, 0}, {2, 0}}, false)));
+    ASSERT_NE(first, nullptr);
+    vrEdge* second = first->nextEdge();
+    ASSERT_NE(second, nullptr);
+    // No turn: the core point lies straight behind the joint, and the corner is not convex.
+    EXPECT_VEC_NEAR(first->coreVertex2(), vrVec2(1, 0.04f), 1e-6f);
+    EXPECT_EQ(second->coreVertex1(), first->coreVertex2());
+    EXPECT_VEC_NEAR(first->corner2Direction(), vrVec2(1, 0), 1e-6f);
+    EXPECT_FALSE(first->corner2IsConvex());
+    EXPECT_FALSE(second->corner1IsConvex());
+}
+
 TEST_F(BodyTest, EdgeChainLoops) {
     struct Case {
         const char* name;

@@ -45,13 +45,11 @@ float gjkDistance(vrVec2& x1, vrVec2& x2, const Core1& shape1, const vrTransform
         vSqr = dot(v, v);
         const vrVec2 w = w2 - w1;
         const float vw = dot(v, w);
-        // No real progress, or a support point seen before: v is as short as it gets.
+        // No real progress, or a support point seen before: v is as short as it gets. The
+        // witnesses stay the two points v runs between (on the first pass, the start
+        // vertices), so that they are as far apart as the distance returned.
         if (vSqr - vw <= distanceProgressTolerance * vSqr ||
             simplexContains(w, simplex, simplex.count)) {
-            if (simplex.count == 0) {
-                x1 = w1;
-                x2 = w2;
-            }
             return std::sqrt(vSqr);
         }
 

@@ -68,6 +68,7 @@ TEST(vrEdge, OneSidedSegmentTest) {
         {"ends on the line", identity(), {{1, -1}, {1, 0}}, 1.0f, hit, 1.0f, {0, -1}},
         {"stops short", identity(), {{1, -1}, {1, -0.5f}}, 1.0f, miss, 0.0f, {}},
         {"parallel", identity(), {{-1, -1}, {3, -1}}, 1.0f, miss, 0.0f, {}},
+        {"along the edge itself", identity(), {{-1, 0}, {3, 0}}, 1.0f, miss, 0.0f, {}},
         {"starts past the line", identity(), {{1, 0.5f}, {1, 1}}, 1.0f, miss, 0.0f, {}},
         // Turned a quarter the edge runs up the y axis with its front towards +x.
         {"turned edge", placed(0, 0, 1.5707964f), {{3, 1}, {-1, 1}}, 1.0f, hit, 0.75f, {1, 0}},

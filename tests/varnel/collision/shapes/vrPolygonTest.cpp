@@ -202,6 +202,26 @@ TEST(vrPolygon, OrientedBoxOfASkewedQuad) {
                 1.0f, 1e-5f);
 }
 
+TEST(vrPolygon, OrientedBoxChangesOnlyForAClearlySmallerBox) {
+    // The triangle (0, 0), (a, 0), (1, 1): the box along edge 0 has area 1, the box along the
+    // closing edge area a. Only a box at least 5 % smaller replaces the first one.
+    struct Case {
+        float a;
+        vrVec2 axis;
+        vrVec2 extents;
+    };
+    const float r = std::sqrt(0.5f);
+    const Case cases[] = {
+        {0.97f, {1, 0}, {0.5f, 0.5f}},
+        {0.9f, {-r, -r}, {r, 0.9f / (2.0f * std::sqrt(2.0f))}},
+    };
+    for (const Case& c : cases) {
+        const vrPolygon poly(vrPolyDef(1.0f, {{0, 0}, {c.a, 0}, {1, 1}}));
+        EXPECT_VEC_NEAR(poly.obb().R.col1, c.axis, 1e-5f) << c.a;
+        EXPECT_VEC_NEAR(poly.obb().extents, c.extents, 1e-5f) << c.a;
+    }
+}
+
 TEST(vrPolygon, SweepRadiusAndWorldVerticesOffABody) {
     vrPolygon poly(box(1.0f, 1.0f));
     poly.updateSweepRadius(vrVec2(0, 0));

@@ -1,0 +1,7 @@
+#include "qk/utils/log/ConsoleAppender.hpp"
+
+namespace qk {
+
+ConsoleAppender::ConsoleAppender() { setStream(&stdOut()); }
+
+}  // namespace qk
