@@ -45,8 +45,8 @@ public:
     virtual void setMass(float newMass);
     virtual void addNeighbor(vrFluidParticle* particle);
     // Whether a fluid simulation has numbered the particle: its own table then holds it under
-    // its index. Neighbours are recorded only between such particles, since the table is keyed
-    // by an index that a particle has only once it is added.
+    // its index. The contact manager records neighbours only between two such particles (or two
+    // outside any simulation), since a particle has its index only once it is added.
     bool isSimulated() const;
     virtual void removeNeighbor(vrFluidParticle* particle);
     virtual void addForce(vrVec2 f);

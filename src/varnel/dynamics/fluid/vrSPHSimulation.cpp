@@ -30,6 +30,9 @@ vrFluidParticle* vrSPHSimulation::addParticle(std::unique_ptr<vrFluidParticle> p
     }
     vrFluidParticle* p = particle.get();
     p->index = static_cast<std::uint16_t>(added_++);
+    // Whatever it met before it had its index is filed wrongly; its pairs are reported again
+    // when the world gives it its proxy.
+    p->neighbors.clear();
     p->neighbors[p->index] = p;
     particles_.push_back(p);
     owned_.push_back(std::move(particle));
