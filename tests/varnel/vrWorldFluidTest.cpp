@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "varnel/collision/shapes/vrCircle.hpp"
+#include "varnel/common/vrConstants.hpp"
 #include "varnel/dynamics/fluid/FluidSupport.hpp"
 #include "varnel/dynamics/fluid/vrSPHSimulation.hpp"
 #include "varnel/vrStepSupport.hpp"
@@ -113,6 +114,45 @@ TEST(WorldFluid, AParticleInsideABallPushesItOutAndHandsItsForceOver) {
     EXPECT_VEC_NEAR(p->force, vrVec2(0.0f, 0.0f), 0.0f);
     // No manifold, no contact reported.
     for (const auto& [key, c] : world.fluidContacts) EXPECT_EQ(c->manifoldCount(), 0);
+}
+
+TEST(WorldFluid, ARemovedParticleLeavesTheBroadPhaseAndItsNeighbours) {
+    vrWorld world(worldBox(), vrVec2{}, false);
+    test::addBall(world, vrVec2(0.0f, -0.5f), 0.5f);
+    vrFluidParticle* a = pour(world, vrVec2(0.0f, 0.1f));
+    vrFluidParticle* b = pour(world, vrVec2(0.15f, 0.1f));
+    ASSERT_EQ(world.fluidContacts.size(), 2u);
+    std::unique_ptr<vrFluidParticle> back = world.fluidSimulation->removeParticle(b);
+    ASSERT_EQ(back.get(), b);
+    EXPECT_EQ(b->proxyId, nullProxy);
+    EXPECT_TRUE(neighbourIndices(a).empty());
+    EXPECT_EQ(world.fluidContacts.size(), 1u);
+    EXPECT_EQ(world.fluidParticles().size(), 1u);
+    back.reset();  // nothing refers to it any more
+    for (int i = 0; i < 5; ++i) world.step(dt, 3, 1);
+}
+
+TEST(WorldFluid, DestroyingABodyEndsItsFluidContacts) {
+    vrWorld world(worldBox(), vrVec2(0.0f, -10.0f), false);
+    vrBody* ball = test::addBall(world, vrVec2(0.0f, 0.0f), 0.5f);
+    pour(world, vrVec2(0.1f, 0.2f));
+    ASSERT_EQ(world.fluidContacts.size(), 1u);
+    world.step(dt, 3, 1);
+    ASSERT_TRUE(world.destroyBody(ball));
+    EXPECT_TRUE(world.fluidContacts.empty());
+    for (int i = 0; i < 5; ++i) world.step(dt, 3, 1);  // no contact left pointing at the ball
+}
+
+TEST(WorldFluid, AParticleTheBroadPhaseHasNoRoomForIsNotKept) {
+    vrWorld world(worldBox(), vrVec2{}, false);
+    // Far apart, so that only the proxy pool runs out.
+    for (int i = 0; i < maxProxies; ++i) {
+        pour(world, vrVec2(-45.0f + 2.5f * static_cast<float>(i % 32),
+                           -45.0f + 2.5f * static_cast<float>(i / 32)));
+    }
+    ASSERT_EQ(world.proxyCount(), maxProxies);
+    EXPECT_THROW(pour(world, vrVec2(48.0f, 48.0f)), qk::Exception);
+    EXPECT_EQ(world.fluidParticles().size(), static_cast<std::size_t>(maxProxies));
 }
 
 // A column of particles poured into a container under gravity.
