@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "varnel/collision/shapes/vrFluidParticle.hpp"
 #include "varnel/dynamics/contact/vrContact.hpp"
+#include "varnel/dynamics/fluid/vrSPHSimulation.hpp"
 #include "varnel/dynamics/joints/vrGearJoint.hpp"
 #include "varnel/dynamics/joints/vrJoint.hpp"
 
@@ -55,6 +57,7 @@ vrWorld::~vrWorld() {
     bodyList_ = nullptr;
     groundBody_ = nullptr;
     bodies_.clear();
+    fluidSimulation.reset();
 }
 
 vrBody* vrWorld::createBody(const vrBodyDef& def) {
@@ -279,7 +282,49 @@ void vrWorld::solve(const vrTimeStep& ts) {
         if (!b->synchronizeShapes() && boundaryListener) boundaryListener->violation(b);
     }
 
+    if (fluidSimulation) stepFluid(ts);
+
     broadPhase->commit();
+}
+
+void vrWorld::stepFluid(const vrTimeStep& ts) {
+    fluidSimulation->step(gravity_, ts);
+    // The table is ordered by key, the keys in order of creation.
+    for (const auto& [key, c] : fluidContacts) updateFluidContact(c);
+    fluidSimulation->clearForces();
+}
+
+void vrWorld::updateFluidContact(vrContact* contact) { contact->update(nullptr); }
+
+vrFluidParticle* vrWorld::addFluidParticle(std::unique_ptr<vrShape> shape) {
+    if (!fluidSimulation) fluidSimulation = std::make_unique<vrSPHSimulation>(this);
+    if (!shape || shape->type() != fluidShape) {
+        // Dropped here, so no proxy may keep pointing at it.
+        if (shape) shape->destroyProxy(*broadPhase);
+        throw vrShapeException("Invalid shape type");
+    }
+    const bool hadProxy = shape->proxyId != nullProxy;
+    vrFluidParticle* p = fluidSimulation->addParticle(
+        std::unique_ptr<vrFluidParticle>(static_cast<vrFluidParticle*>(shape.release())));
+    // Pairs reported before the particle had its index were not entered in any neighbour
+    // table; making the proxy afresh reports them again.
+    try {
+        if (hadProxy) {
+            p->refilterProxy(*broadPhase, vrTransform{});
+        } else {
+            p->createProxy(*broadPhase, vrTransform{});
+        }
+    } catch (...) {
+        // A full broad phase: the particle is not kept half added.
+        fluidSimulation->removeParticle(p);
+        throw;
+    }
+    return p;
+}
+
+const std::vector<vrFluidParticle*>& vrWorld::fluidParticles() const {
+    static const std::vector<vrFluidParticle*> none;
+    return fluidSimulation ? fluidSimulation->particles() : none;
 }
 
 std::vector<vrShape*> vrWorld::query(const vrAABB& box, std::int32_t maxCount) {
