@@ -89,6 +89,9 @@ void startFreeType() {
 Font::Font(VfsFolder& folder, const std::string& faceName, int asize) : name_(faceName) {
     directGlyphs.fill(-1);
     if (!library) throw FontException(qk::format("FreeType is not started to open '{}'", faceName));
+    // FreeType takes the size unsigned: a negative one would become a huge face.
+    if (asize < 1)
+        throw FontException(qk::format("Cannot set the font '{}' to {} pixels", faceName, asize));
     fileData = folder.readAll(faceName);
 
     FT_Open_Args args{};

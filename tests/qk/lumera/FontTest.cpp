@@ -118,6 +118,17 @@ TEST_F(FontTest, BrokenFilesAreErrorsNamingThem) {
     }
 }
 
+TEST_F(FontTest, SizesBelowOnePixelAreRefused) {
+    for (int size : {0, -5}) {
+        try {
+            mngr.getFont(sans, size);
+            ADD_FAILURE() << size << " accepted";
+        } catch (const FontException& e) {
+            EXPECT_NE(std::string(e.what()).find(sans), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(FontTest, CharactersSharingAFreeTypeGlyphShareARecord) {
     Font& f = font13();
     const FT_UInt a = ft::FT_Get_Char_Index(f.face, 'a');
