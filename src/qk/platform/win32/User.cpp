@@ -656,6 +656,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command) {
             }
             if (!w->minimized) {
                 w->minimized = true;
+                w->iconifySerial = NextRequest(s.dpy);
                 XIconifyWindow(s.dpy, w->xwin, s.screen);
                 XFlush(s.dpy);
                 send(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
