@@ -14,7 +14,8 @@ qk::Startup* current = nullptr;
 TEST(Startup, StartsInOrderOfAdditionAndStopsInReverse) {
     trace.clear();
     qk::Startup s;
-    s.add("a", [] { trace.push_back("+a"); }, [] { trace.push_back("-a"); });
+    s.add(
+        "a", [] { trace.push_back("+a"); }, [] { trace.push_back("-a"); });
     s.add("b", [] { trace.push_back("+b"); });
     s.add("c", nullptr, [] { trace.push_back("-c"); });
     s.add("a", [] { trace.push_back("+a again"); });  // a second add keeps the first
@@ -32,10 +33,12 @@ TEST(Startup, ModulesAddedLaterOrDuringStartUpStartOnce) {
     current = &s;
     s.add("first", [] {
         trace.push_back("+first");
-        current->add("inner", [] { trace.push_back("+inner"); }, [] { trace.push_back("-inner"); });
+        current->add(
+            "inner", [] { trace.push_back("+inner"); }, [] { trace.push_back("-inner"); });
     });
     s.initAll();
-    s.add("late", [] { trace.push_back("+late"); }, [] { trace.push_back("-late"); });
+    s.add(
+        "late", [] { trace.push_back("+late"); }, [] { trace.push_back("-late"); });
     s.initAll();
     s.finiAll();
     current = nullptr;

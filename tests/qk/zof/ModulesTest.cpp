@@ -29,10 +29,17 @@ TEST(PlatformModules, EveryModuleComesAfterWhatItNeeds) {
     qk::addPlatformModules(s);
     const std::vector<std::string_view> names = s.names();
     const std::vector<std::string_view> order = {
-        "qk.utils.log.Appender",  "qk.utils.log.Log",       "qk.platform.win32",
-        "dynload.util.loader",    "dynload.freetype.ft",    "dynload.devil.il",
-        "qk.input.Input",         "qk.zof.platform.Win32",  "qk.zof.ext.WGL_EXT_extensions_string",
-        "qk.zof.ext.WGL_ARB_pixel_format",                  "qk.zof.backend.native.Win32",
+        "qk.utils.log.Appender",
+        "qk.utils.log.Log",
+        "qk.platform.win32",
+        "dynload.util.loader",
+        "dynload.freetype.ft",
+        "dynload.devil.il",
+        "qk.input.Input",
+        "qk.zof.platform.Win32",
+        "qk.zof.ext.WGL_EXT_extensions_string",
+        "qk.zof.ext.WGL_ARB_pixel_format",
+        "qk.zof.backend.native.Win32",
     };
     EXPECT_EQ(names, order);
 }
