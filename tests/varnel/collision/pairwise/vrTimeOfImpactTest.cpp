@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "varnel/collision/pairwise/NarrowPhaseFixture.hpp"
@@ -46,6 +47,10 @@ TEST_F(TimeOfImpactTest, CirclesTable) {
     // Head-on, closing 10 per step from 10 apart: the cores are 0.06 apart (the target for a
     // far start) when the centres are 1.98 apart.
     const float headOn = (10.0f - 1.98f) / 10.0f;
+    // Spinning 300 rad per step, the bound is 10 + 2 * 300 * 0.96 = 586, so each advancement
+    // closes only 10/586 of the remaining gap and the 20 advancements run out first.
+    const float q = 1.0f - 10.0f / 586.0f;
+    const float capped = headOn * (1.0f - std::pow(q, 20.0f));
     const Case cases[] = {
         {"head-on", sweep({0, 0}, {5, 0}), sweep({10, 0}, {5, 0}), headOn, 2e-4f},
         // The same motion over the second half of a step: alpha is a fraction of that half.
@@ -62,6 +67,8 @@ TEST_F(TimeOfImpactTest, CirclesTable) {
         // grows: the advance is slower but still stops short of the target gap.
         {"head-on while spinning", sweep({0, 0}, {5, 0}, 0, 3), sweep({10, 0}, {5, 0}, 0, -3),
          headOn, 0.02f},
+        {"spinning fast: out of advancements", sweep({0, 0}, {5, 0}, 0, 300),
+         sweep({10, 0}, {5, 0}, 0, -300), capped, 1e-3f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,7 +76,7 @@ TEST_F(TimeOfImpactTest, CirclesTable) {
         vrCircle& b = circle(1.0f);
         const float alpha = timeOfImpact(a, c.s1, b, c.s2);
         EXPECT_NEAR(alpha, c.expected, c.tolerance);
-        if (alpha > 0.0f && alpha < 1.0f) {
+        if (alpha > 0.0f && alpha < 1.0f && c.expected == headOn) {
             const float gap = gapAt(a, c.s1, b, c.s2, alpha);
             EXPECT_GE(gap, 0.06f - 1e-4f);
             EXPECT_LT(gap, 0.062f + 1e-4f);
