@@ -64,6 +64,23 @@ TEST(vrWorldStep, DroppedBoxComesToRestAndSleepsAfterHalfASecondOfRest) {
     EXPECT_EQ(box->position(), p);
 }
 
+TEST(vrWorldStep, SleepingBoxIsWokenByABallThatHitsIt) {
+    vrWorld world(bigBox(), vrVec2(0.0f, -10.0f), true);
+    addGround(world);
+    vrBody* box = addBox(world, vrVec2(0.0f, 0.5f), 0.5f, 0.5f);
+    for (int i = 0; i < 120; ++i) world.step(dt, 10, 8);
+    ASSERT_TRUE(box->isSleeping());
+    vrBody* ball = addBall(world, vrVec2(0.3f, 3.0f), 0.25f);
+    bool woken = false;
+    for (int i = 0; i < 60 && !woken; ++i) {
+        world.step(dt, 10, 8);
+        woken = !box->isSleeping();
+    }
+    EXPECT_TRUE(woken);
+    EXPECT_LT(ball->position().y, 1.5f);  // it landed on the box rather than passing through
+    EXPECT_GT(ball->position().y, 1.0f);
+}
+
 TEST(vrWorldStep, WithSleepingOffNothingSleeps) {
     vrWorld world(bigBox(), vrVec2(0.0f, -10.0f), false);
     addGround(world);
@@ -327,6 +344,8 @@ struct Meddler : vrContactListener {
         joint = world->createJoint(def);
         auto wind = std::make_shared<vrWind>();
         forceAdded = world->addForce(wind);
+        // A step inside the step does nothing rather than walk the lists twice over.
+        world->step(1.0f / 60.0f, 10, 8);
         EXPECT_TRUE(world->isLocked());
     }
     void persist(const vrContactPoint&) override {}

@@ -1,0 +1,18 @@
+#include "qk/zof/Modules.hpp"
+
+#include "qk/zof/backend/native/Win32.hpp"
+#include "qk/zof/ext/WGL_ARB_pixel_format.hpp"
+#include "qk/zof/ext/WGL_EXT_extensions_string.hpp"
+#include "qk/zof/platform/Win32.hpp"
+
+namespace qk::zof {
+
+void addZofModules(Startup& s) {
+    addFrameworkModules(s);
+    s.add("qk.zof.platform.Win32", initLibraryNames);
+    s.add("qk.zof.ext.WGL_EXT_extensions_string", registerExtensionsString);
+    s.add("qk.zof.ext.WGL_ARB_pixel_format", registerArbPixelFormat);
+    s.add("qk.zof.backend.native.Win32", primeWindowClass);
+}
+
+}  // namespace qk::zof
