@@ -1,5 +1,6 @@
 // What the layer does without any X display: start-up work, errors and their texts, tables.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -369,12 +370,19 @@ TEST_F(Headless, OnATerminalTheColourIsWrittenBeforeTheText) {
     dup2(saved, 1);
     close(saved);
     EXPECT_TRUE(ok);
-    char buffer[128] = {};
-    const ssize_t n = read(master, buffer, sizeof(buffer) - 1);
+    // A terminal may hand the bytes over in pieces: read until nothing more arrives.
+    const std::string want = "before \x1b[0;93mwarn";
+    std::string got;
+    char buffer[128];
+    pollfd ready{master, POLLIN, 0};
+    while (got.size() < want.size() && poll(&ready, 1, 1000) > 0) {
+        const ssize_t n = read(master, buffer, sizeof(buffer));
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
     close(terminal);
     close(master);
-    ASSERT_GT(n, 0);
-    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "before \x1b[0;93mwarn");
+    EXPECT_EQ(got, want);
 }
 
 }  // namespace
