@@ -25,6 +25,10 @@ class vrJointDef;
 
 class vrWorld {
 public:
+    // Contacts and joints one time-of-impact sub-island holds; further ones reachable from the
+    // event are left out of its solve.
+    static constexpr std::int32_t toiIslandCapacity = 32;
+
     // A world over worldAABB with a static ground body at the origin.
     vrWorld(const vrAABB& worldAABB, vrVec2 gravity, bool allowSleep);
     ~vrWorld();
@@ -58,9 +62,10 @@ public:
     std::vector<vrForceGenerator*> forces() const { return forceRegistry->list(); }
     vrBody* groundBody() const { return groundBody_; }
 
-    // Collides, applies the force generators, solves the islands and moves the proxies. The
-    // world is locked meanwhile, and unlocked again however the step ends. A step called from
-    // inside a step does nothing.
+    // Collides, applies the force generators, solves the islands, moves the proxies and then,
+    // with continuous physics on, resolves fast motion by time of impact. The world is locked
+    // meanwhile, and unlocked again however the step ends. A step called from inside a step
+    // does nothing.
     void step(float dt, std::int32_t velocityIterations, std::int32_t positionIterations);
 
     // The shapes whose proxies overlap box: maxCount entries, the first ones the shapes found
@@ -106,6 +111,8 @@ public:
 
 private:
     void solve(const vrTimeStep& step);
+    // The continuous pass: one sub-step per time-of-impact event, earliest first.
+    void solveTOI(const vrTimeStep& step);
     // Refilters the proxies of whichever of the joint's bodies has fewer shapes.
     void refilterJointPair(vrBody* body1, vrBody* body2);
 
@@ -122,6 +129,10 @@ private:
     // Reused from step to step, so that a steady world steps without allocating.
     vrIsland island_;
     std::vector<vrBody*> stack_;
+    // The continuous pass's island, its contact and joint room fixed at toiIslandCapacity, and
+    // its breadth-first queue.
+    vrIsland toiIsland_;
+    std::vector<vrBody*> queue_;
 };
 
 }  // namespace varnel
