@@ -151,6 +151,29 @@ TEST(vrWorldContinuous, SimultaneousImpactsAreEachResolved) {
     }
 }
 
+// A box asleep on the ground: its contact with the ground is left out of the pass (both
+// bodies static or asleep). A bullet that reaches it within a step is stopped by the pass,
+// which wakes the box in that same step.
+TEST(vrWorldContinuous, BulletWakesASleepingBoxWithinTheStep) {
+    vrWorld world(bigBox(), vrVec2(0.0f, -10.0f), true);
+    test::addGround(world);
+    vrBody* box = addBox(world, vrVec2(0.0f, 0.5f), 0.5f, 0.5f);
+    for (int i = 0; i < 120 && !box->isSleeping(); ++i) world.step(dt, 10, 8);
+    ASSERT_TRUE(box->isSleeping());
+    world.step(dt, 10, 8);
+    ASSERT_EQ(world.contactCount, 1);
+    EXPECT_EQ(world.contactList->flags & vrContact::toiFlag, 0u);
+
+    vrBody* bullet = addBall(world, vrVec2(-4.5f, 0.5f), 0.1f);
+    bullet->setBullet(true);
+    bullet->linearVelocity = vrVec2(200.0f, 0.0f);
+    world.step(dt, 10, 8);  // to -1.2, short of the box
+    ASSERT_TRUE(box->isSleeping());
+    world.step(dt, 10, 8);  // would end at 2.1, beyond it
+    EXPECT_FALSE(box->isSleeping());
+    EXPECT_LT(bullet->position().x, box->position().x - 0.5f);
+}
+
 // Counts the contacts of each run of solver reports: a report names every contact of its
 // island once, its points one after another. A contact seen again, or any point callback in
 // between (a time-of-impact event updates its contact before its sub-step), starts a new run.
