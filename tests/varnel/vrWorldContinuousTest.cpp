@@ -174,6 +174,27 @@ TEST(vrWorldContinuous, BulletWakesASleepingBoxWithinTheStep) {
     EXPECT_LT(bullet->position().x, box->position().x - 0.5f);
 }
 
+// A bullet that leaves the world box and then strikes a static block sticking out of it: the
+// sub-step's synchronization finds it wholly outside and freezes it, which ends its contact
+// with the block there and then. The pass goes on without that contact.
+TEST(vrWorldContinuous, BulletFrozenByItsSubStepTakesItsContactsWithIt) {
+    vrWorld world(vrAABB(vrVec2(-10.0f, -10.0f), vrVec2(10.0f, 10.0f)), vrVec2(), false);
+    RecordingListener listener;
+    world.setContactListener(&listener);
+    addBox(world, vrVec2(11.5f, 2.0f), 2.5f, 1.0f, {}, 0.0f, false);  // x 9 to 14, y 1 to 3
+    vrBody* bullet = addBall(world, vrVec2(9.0f, 0.3f), 0.1f);
+    bullet->setBullet(true);
+    bullet->linearVelocity = vrVec2(200.0f, 40.0f);
+    world.step(dt, 3, 1);
+    EXPECT_TRUE(bullet->isFrozen());
+    EXPECT_EQ(world.contactCount, 0);
+    // It was stopped under the block, past the world's edge, before it froze.
+    EXPECT_LT(bullet->position().y, 0.95f);
+    EXPECT_GT(bullet->position().x, 10.1f);
+    EXPECT_EQ(listener.count(RecordingListener::added), listener.count(RecordingListener::removed));
+    EXPECT_GT(listener.count(RecordingListener::added), 0);
+}
+
 // Counts the contacts of each run of solver reports: a report names every contact of its
 // island once, its points one after another. A contact seen again, or any point callback in
 // between (a time-of-impact event updates its contact before its sub-step), starts a new run.
