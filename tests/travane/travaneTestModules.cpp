@@ -1,0 +1,4 @@
+#include "support/TestModules.hpp"
+#include "travane/utilities.hpp"
+
+void qkAddTestModules(qk::Startup& s) { travane::addGameModules(s); }
