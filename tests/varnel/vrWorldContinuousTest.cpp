@@ -12,6 +12,7 @@
 
 #include "varnel/common/vrConstants.hpp"
 #include "varnel/dynamics/contact/vrContact.hpp"
+#include "varnel/dynamics/joints/vrDistanceJoint.hpp"
 #include "varnel/vrBulletWedge.hpp"
 #include "varnel/vrGameScenario.hpp"
 #include "varnel/vrStepSupport.hpp"
@@ -264,6 +265,49 @@ TEST(vrWorldContinuous, SubIslandOfASeedTouchingMoreThanItsRoomStopsAtItsRoom) {
     EXPECT_TRUE(filled);
     EXPECT_GT(bullet->position().y, slab->position().y);
     EXPECT_TRUE(finite(slab) && finite(bullet));
+}
+
+// A sleeping hub held by 40 rigid distance joints to 40 small bodies round it is struck by a
+// bullet: the event's sub-island takes 32 of the joints, and wakes the bodies they lead to;
+// the other 8 are left out of it and sleep on until the next step's islands reach them.
+TEST(vrWorldContinuous, SubIslandTakesNoMoreJointsThanItsRoom) {
+    vrWorld world(bigBox(), vrVec2(), true);
+    vrBody* hub = addBall(world, vrVec2(), 1.0f);
+    const int spokes = 40;
+    std::vector<vrBody*> rim;
+    for (int i = 0; i < spokes; ++i) {
+        const float a = (static_cast<float>(i) + 0.5f) * 2.0f * piF / static_cast<float>(spokes);
+        vrBody* b = addBall(world, vrVec2(4.0f * std::cos(a), 4.0f * std::sin(a)), 0.1f);
+        vrDistanceJointDef jd;
+        jd.type = distanceJoint;
+        jd.body1 = hub;
+        jd.body2 = b;
+        jd.localAnchor1 = vrVec2();
+        jd.localAnchor2 = vrVec2();
+        jd.length = 4.0f;
+        jd.frequencyHz = 0.0f;
+        jd.dampingRatio = 0.0f;
+        ASSERT_NE(world.createJoint(jd), nullptr);
+        rim.push_back(b);
+    }
+    for (int i = 0; i < 60 && !hub->isSleeping(); ++i) world.step(dt, 10, 8);
+    ASSERT_TRUE(hub->isSleeping());
+
+    // Between the two rim bodies either side of the -x axis, into the hub.
+    vrBody* bullet = addBall(world, vrVec2(-7.0f, 0.0f), 0.05f);
+    bullet->setBullet(true);
+    bullet->linearVelocity = vrVec2(200.0f, 0.0f);
+    world.step(dt, 10, 8);
+    ASSERT_TRUE(hub->isSleeping());
+    world.step(dt, 10, 8);
+    EXPECT_FALSE(hub->isSleeping());
+    int awake = 0;
+    for (const vrBody* b : rim) awake += b->isSleeping() ? 0 : 1;
+    EXPECT_EQ(awake, vrWorld::toiIslandCapacity);
+    EXPECT_LT(bullet->position().x, hub->position().x - 1.0f);
+
+    world.step(dt, 10, 8);
+    for (const vrBody* b : rim) EXPECT_FALSE(b->isSleeping());
 }
 
 // Waves of bullets into a static wedge: the pass always comes to an end, nothing becomes
