@@ -196,6 +196,30 @@ TEST(vrWorldContinuous, BulletFrozenByItsSubStepTakesItsContactsWithIt) {
     EXPECT_GT(listener.count(RecordingListener::added), 0);
 }
 
+// The same strike by a ship that may not freeze: the sub-step's synchronization reports it to
+// the wrap-around listener, which moves it inside the opposite edge from within the pass. The
+// pass leaves it there.
+TEST(vrWorldContinuous, ShipWrappedFromItsSubStepEndsWhereTheListenerPutIt) {
+    const vrAABB box(vrVec2(-10.0f, -10.0f), vrVec2(10.0f, 10.0f));
+    vrWorld world(box, vrVec2(), false);
+    test::WrapAround wrap(box);
+    world.setBoundaryListener(&wrap);
+    addBox(world, vrVec2(11.5f, 2.0f), 2.5f, 1.0f, {}, 0.0f, false);
+    vrBodyDef bd(vrVec2(9.0f, 0.3f), 0.0f);
+    bd.isBullet = true;
+    bd.allowFreeze = false;
+    vrBody* ship = world.createBody(bd);
+    ship->createShape(vrCircleDef(1.0f, 0.1f));
+    ship->setMassFromShapes();
+    ship->linearVelocity = vrVec2(200.0f, 40.0f);
+    world.step(dt, 3, 1);
+    EXPECT_FALSE(ship->isFrozen());
+    ASSERT_EQ(wrap.calls, 1);
+    EXPECT_EQ(ship->position().x, box.lowerBound.x + 5.0f);
+    EXPECT_LT(ship->position().y, 0.95f);
+    EXPECT_EQ(ship->sweep.c0, ship->sweep.c);
+}
+
 // Counts the contacts of each run of solver reports: a report names every contact of its
 // island once, its points one after another. A contact seen again, or any point callback in
 // between (a time-of-impact event updates its contact before its sub-step), starts a new run.
