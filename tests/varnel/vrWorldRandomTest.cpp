@@ -1,6 +1,7 @@
 // A seeded random soak of the world: bodies of every solid shape kind and an edge-chain
-// floor are created, stepped, teleported, pushed out of the box (frozen) and back, given
-// extra shapes and destroyed, in random order. After every operation the world's lists must
+// floor are created, stepped, teleported, pushed out of the box (frozen) and back, made
+// static and dynamic again, given extra shapes and destroyed, in random order, with and
+// without a contact filter. After every operation the world's lists must
 // agree with each other and with the broad phase, and the listener's running count of
 // touching points must equal every contact's manifold. Run under the sanitizers this also
 // catches a freed shape or contact still reachable from a list.
@@ -74,6 +75,8 @@ public:
     explicit WorldSoak(unsigned seed)
         : rng(seed), world(vrAABB(vrVec2(-50, -50), vrVec2(50, 50)), vrVec2(0, -10), seed % 2 == 0) {
         world.setContactListener(&listener);
+        // Odd seeds run under the group and bit rules.
+        if (seed % 2 == 1) world.setContactFilter(&filter);
         world.setBoundaryListener(&wrap);
         // An open floor running right to left (front up) with a step in it.
         vrEdgeDef floor;
@@ -96,6 +99,7 @@ public:
             cd.localPosition = offset;
             cd.restitution = uniform(0.0f, 0.5f);
             cd.isSensor = below(15) == 0;
+            cd.filter.groupIndex = below(4) - 1;  // -1, 0, 1 or 2
             body->createShape(cd);
         } else if (below(2) == 0) {
             vrPolyDef pd(density);
@@ -133,8 +137,16 @@ public:
 
     void operate() {
         vrBody* b = anyBody();
-        lastOp = below(9);
+        lastOp = below(10);
         switch (lastOp) {
+        case 9:
+            // Made static and back: its proxies are refiltered each time.
+            if (b && !b->isFrozen()) {
+                const vrMassData dynamic{b->mass(), b->localCenter(), b->inertia()};
+                b->setMass(vrMassData{});
+                if (dynamic.mass > 0.0f) b->setMass(dynamic);
+            }
+            break;
         case 0:
         case 1:
             if (bodies.size() < 60) createBody();
@@ -197,6 +209,9 @@ public:
             ASSERT_TRUE(live.count(b1) && live.count(b2));
             ASSERT_NE(b1, b2);
             ASSERT_FALSE(b1->isStatic && b2->isStatic);
+            if (world.contactFilter()) {
+                EXPECT_TRUE(filter.shouldCollide(c->shape1(), c->shape2()));
+            }
             EXPECT_EQ(c->node1.other, b2);
             EXPECT_EQ(c->node2.other, b1);
             // The points the listener heard of are the manifold's.
@@ -246,6 +261,7 @@ public:
     int lastOp = -1;
     std::mt19937 rng;
     CountingListener listener;
+    vrContactFilter filter;
     WrapListener wrap;
     vrWorld world;
     std::vector<vrBody*> bodies;
