@@ -19,7 +19,7 @@ find_package(X11 REQUIRED)
 qk_module(qk_win32 SRC qk/platform DEPS qk SYSTEM X11::X11 ${CMAKE_DL_LIBS} TESTDEPS X11::Xtst)
 
 # Platform layer: library loading and bindings, input, images, the OpenGL binding and window.
-qk_module(qk_platform SRC dynload qk/input qk/image qk/zof DEPS qk qk_win32 SYSTEM ${CMAKE_DL_LIBS})
+qk_module(qk_platform SRC dynload qk/input qk/image qk/zof DEPS qk qk_win32 SYSTEM ${CMAKE_DL_LIBS} TESTDEPS X11::Xtst)
 # FreeType's headers give the bound entry points their types; the library is loaded at run time.
 find_package(Freetype REQUIRED)
 target_include_directories(qk_platform SYSTEM PUBLIC ${FREETYPE_INCLUDE_DIRS})

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "varnel/collision/shapes/vrFluidParticle.hpp"
 #include "varnel/dynamics/contact/vrContact.hpp"
+#include "varnel/dynamics/fluid/vrSPHSimulation.hpp"
+#include "varnel/dynamics/joints/vrGearJoint.hpp"
 #include "varnel/dynamics/joints/vrJoint.hpp"
 
 namespace varnel {
@@ -54,6 +57,7 @@ vrWorld::~vrWorld() {
     bodyList_ = nullptr;
     groundBody_ = nullptr;
     bodies_.clear();
+    fluidSimulation.reset();
 }
 
 vrBody* vrWorld::createBody(const vrBodyDef& def) {
@@ -84,6 +88,17 @@ bool vrWorld::destroyBody(vrBody* body) {
         if (destructionListener) destructionListener->jointDestroyed(jn->joint);
         destroyJoint(jn->joint);
         jn = next;
+    }
+    // Pulleys hang from the ground body without being joined to it: they go with it too.
+    if (body == groundBody_) {
+        for (vrJoint* j = jointList_; j;) {
+            vrJoint* next = j->next;  // a pulley takes no other joint with it
+            if (j->type() == pulleyJoint) {
+                if (destructionListener) destructionListener->jointDestroyed(j);
+                destroyJoint(j);
+            }
+            j = next;
+        }
     }
     for (vrShape* s = body->shapeList(); s;) {
         vrShape* next = s->next;
@@ -140,6 +155,20 @@ bool vrWorld::destroyJoint(vrJoint* joint) {
     auto owned = std::find_if(joints_.begin(), joints_.end(),
                               [joint](const auto& p) { return p.get() == joint; });
     if (owned == joints_.end()) return false;
+
+    // A gear reads the joints it couples every step, so it goes first. It acts on the coupled
+    // joint's second body, so it hangs in that body's joint list.
+    for (vrJointEdge* jn = joint->body2()->jointList; jn;) {
+        vrJoint* other = jn->joint;
+        if (other->type() == gearJoint && static_cast<vrGearJoint*>(other)->couples(joint)) {
+            if (destructionListener) destructionListener->jointDestroyed(other);
+            destroyJoint(other);
+            jn = joint->body2()->jointList;  // the list changed under the walk
+        } else {
+            jn = jn->next;
+        }
+    }
+
     const bool collideConnected = joint->collideConnected();
 
     if (joint->prev) joint->prev->next = joint->next;
@@ -253,7 +282,49 @@ void vrWorld::solve(const vrTimeStep& ts) {
         if (!b->synchronizeShapes() && boundaryListener) boundaryListener->violation(b);
     }
 
+    if (fluidSimulation) stepFluid(ts);
+
     broadPhase->commit();
+}
+
+void vrWorld::stepFluid(const vrTimeStep& ts) {
+    fluidSimulation->step(gravity_, ts);
+    // The table is ordered by key, the keys in order of creation.
+    for (const auto& [key, c] : fluidContacts) updateFluidContact(c);
+    fluidSimulation->clearForces();
+}
+
+void vrWorld::updateFluidContact(vrContact* contact) { contact->update(nullptr); }
+
+vrFluidParticle* vrWorld::addFluidParticle(std::unique_ptr<vrShape> shape) {
+    if (!fluidSimulation) fluidSimulation = std::make_unique<vrSPHSimulation>(this);
+    if (!shape || shape->type() != fluidShape) {
+        // Dropped here, so no proxy may keep pointing at it.
+        if (shape) shape->destroyProxy(*broadPhase);
+        throw vrShapeException("Invalid shape type");
+    }
+    const bool hadProxy = shape->proxyId != nullProxy;
+    vrFluidParticle* p = fluidSimulation->addParticle(
+        std::unique_ptr<vrFluidParticle>(static_cast<vrFluidParticle*>(shape.release())));
+    // Pairs reported before the particle had its index were not entered in any neighbour
+    // table; making the proxy afresh reports them again.
+    try {
+        if (hadProxy) {
+            p->refilterProxy(*broadPhase, vrTransform{});
+        } else {
+            p->createProxy(*broadPhase, vrTransform{});
+        }
+    } catch (...) {
+        // A full broad phase: the particle is not kept half added.
+        fluidSimulation->removeParticle(p);
+        throw;
+    }
+    return p;
+}
+
+const std::vector<vrFluidParticle*>& vrWorld::fluidParticles() const {
+    static const std::vector<vrFluidParticle*> none;
+    return fluidSimulation ? fluidSimulation->particles() : none;
 }
 
 std::vector<vrShape*> vrWorld::query(const vrAABB& box, std::int32_t maxCount) {

@@ -20,7 +20,9 @@
 namespace varnel {
 
 class vrContact;
+class vrFluidParticle;
 class vrJoint;
+class vrSPHSimulation;
 class vrJointDef;
 
 class vrWorld {
@@ -50,7 +52,8 @@ public:
     // Null while the world is locked; raises "Unknown joint type." for a definition of no
     // known kind.
     vrJoint* createJoint(const vrJointDef& def);
-    // Refused (false) while the world is locked.
+    // Refused (false) while the world is locked. Wakes both bodies. A gear joint coupling the
+    // joint is destroyed first, and the destruction listener told of it.
     bool destroyJoint(vrJoint* joint);
     // The registry keeps the generator alive while it is registered.
     bool addForce(std::shared_ptr<vrForceGenerator> generator);
@@ -86,9 +89,18 @@ public:
     vrVec2 gravity() const { return gravity_; }
     bool isLocked() const { return lock; }
 
+    // Takes a fluid particle over: the fluid simulation (made on the first call) numbers it,
+    // and the particle gets its broad-phase proxy then (afresh when it had one), so that its
+    // pairs are filed under its index. Raises "Invalid shape type" for any other shape, after
+    // taking that shape out of the broad phase.
+    vrFluidParticle* addFluidParticle(std::unique_ptr<vrShape> shape);
+    // In order of addition; empty without a fluid simulation.
+    const std::vector<vrFluidParticle*>& fluidParticles() const;
+
     std::unique_ptr<vrBroadPhase> broadPhase;
     vrContact* contactList = nullptr;
     std::int32_t contactCount = 0;
+    std::unique_ptr<vrSPHSimulation> fluidSimulation;  // null until the first fluid particle
     // Contacts between a fluid particle and a rigid shape, by hash key.
     std::map<std::uint32_t, vrContact*> fluidContacts;
     bool lock = false;  // set while a step runs
@@ -106,6 +118,10 @@ public:
 
 private:
     void solve(const vrTimeStep& step);
+    // Moves the fluid, then lets the fluid contacts push particles out of rigid shapes and hand
+    // the particles' forces to the bodies.
+    void stepFluid(const vrTimeStep& step);
+    void updateFluidContact(vrContact* contact);
     // Refilters the proxies of whichever of the joint's bodies has fewer shapes.
     void refilterJointPair(vrBody* body1, vrBody* body2);
 

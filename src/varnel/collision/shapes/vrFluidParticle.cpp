@@ -59,6 +59,11 @@ void vrFluidParticle::addNeighbor(vrFluidParticle* particle) {
     neighbors[particle->index] = particle;
 }
 
+bool vrFluidParticle::isSimulated() const {
+    const auto own = neighbors.find(index);
+    return own != neighbors.end() && own->second == this;
+}
+
 void vrFluidParticle::removeNeighbor(vrFluidParticle* particle) {
     neighbors.erase(particle->index);
 }

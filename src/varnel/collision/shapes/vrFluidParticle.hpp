@@ -5,12 +5,11 @@
 //
 // Adding one to a world: construct it at its start point,
 //     auto p = std::make_unique<vrFluidParticle>(position, radius, mass);
-// optionally set its friction and restitution (the shape defaults 1 and 0 otherwise), give it
-// its proxy with p->createProxy(*world.broadPhase, vrTransform{}) (the transform is ignored),
-// and hand it to the world's addFluidParticle. Whoever frees a particle destroys its proxy
-// first.
+// optionally set its friction and restitution (the shape defaults 1 and 0 otherwise), and hand
+// it to the world's addFluidParticle, which takes it over, numbers it and gives it its proxy.
+// Whoever frees a particle destroys its proxy first.
 #include <cstdint>
-#include <unordered_map>
+#include <map>
 
 #include "varnel/collision/shapes/vrShape.hpp"
 #include "varnel/dynamics/vrTimeStep.hpp"
@@ -45,6 +44,10 @@ public:
     // A mass of 0 or less gives invMass 0: forces are then ignored.
     virtual void setMass(float newMass);
     virtual void addNeighbor(vrFluidParticle* particle);
+    // Whether a fluid simulation has numbered the particle: its own table then holds it under
+    // its index. The contact manager records neighbours only between two such particles (or two
+    // outside any simulation), since a particle has its index only once it is added.
+    bool isSimulated() const;
     virtual void removeNeighbor(vrFluidParticle* particle);
     virtual void addForce(vrVec2 f);
     // Pushes the particle out of a rigid shape by penetration and turns its Verlet velocity:
@@ -60,7 +63,8 @@ public:
     float density;  // the fluid's density here: NaN until the first step computes it
     vrVec2 force;
     float pressure;  // NaN until the first step
-    std::unordered_map<std::uint16_t, vrFluidParticle*> neighbors;
+    // By index, so that every walk visits the neighbours in the same order.
+    std::map<std::uint16_t, vrFluidParticle*> neighbors;
     float radius;
     std::uint16_t index = 0;
 };

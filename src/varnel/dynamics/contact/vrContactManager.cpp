@@ -52,8 +52,13 @@ void* vrContactManager::pairAdded(void* proxyUserData1, void* proxyUserData2) {
         auto* p1 = static_cast<vrFluidParticle*>(s1);
         auto* p2 = static_cast<vrFluidParticle*>(s2);
         vrContact* c = adopt(std::make_unique<vrFluidContact>(s1, s2));
-        p1->addNeighbor(p2);
-        p2->addNeighbor(p1);
+        // A particle not yet numbered would be filed under a wrong index in a simulated one's
+        // table; the world gives an added particle's proxy afresh, and the pair is reported
+        // again then. Two particles outside any simulation keep tables of their own making.
+        if (p1->isSimulated() == p2->isSimulated()) {
+            p1->addNeighbor(p2);
+            p2->addNeighbor(p1);
+        }
         return c;
     }
     if (fluid1 || fluid2) {
@@ -109,8 +114,10 @@ void vrContactManager::destroy(vrContact* c) {
     if (fluid1 && fluid2) {
         auto* p1 = static_cast<vrFluidParticle*>(s1);
         auto* p2 = static_cast<vrFluidParticle*>(s2);
-        p1->removeNeighbor(p2);
-        p2->removeNeighbor(p1);
+        if (p1->isSimulated() == p2->isSimulated()) {
+            p1->removeNeighbor(p2);
+            p2->removeNeighbor(p1);
+        }
         owned_.erase(owned);
         return;
     }

@@ -93,6 +93,14 @@ public:
 protected:
     explicit vrJoint(const vrJointDef& def);
 
+    // Solves the 2x2 block (col1.x col2.x / col1.y col2.y) for b. A singular block (a
+    // direction in which neither body can move) gives no impulse rather than infinities.
+    static vrVec2 solve22(const vrVec2& col1, const vrVec2& col2, const vrVec2& b);
+    static vrVec3 solve33(const vrMat33& K, const vrVec3& b);
+    // 1/k, or 0 for an effective mass of nothing.
+    static float invOrZero(float k) { return k != 0.0f ? 1.0f / k : 0.0f; }
+    static float divOrZero(float a, float k) { return k != 0.0f ? a / k : 0.0f; }
+
     vrJointType type_;
     vrJointEdge node1_;  // in body 1's list, other = body 2
     vrJointEdge node2_;  // in body 2's list, other = body 1

@@ -1,0 +1,484 @@
+#include "qk/lumera/WidgetConfig.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+
+#include "qk/core/Format.hpp"
+
+namespace qk::lumera {
+
+namespace {
+
+const char* kindName(Value::Kind k) {
+    switch (k) {
+    case Value::Kind::String: return "String";
+    case Value::Kind::Int: return "Int";
+    case Value::Kind::Float: return "Float";
+    case Value::Kind::Bool: return "Bool";
+    case Value::Kind::Block: return "Block";
+    case Value::Kind::Complex: return "Complex";
+    case Value::Kind::Call: return "Call";
+    }
+    return "?";
+}
+
+[[noreturn]] void wrongKind(Value::Kind have, const char* want) {
+    throw ConfigValueException(
+        qk::format("configuration value is {}, expected {}", kindName(have), want));
+}
+
+// Productions of the configuration grammar, by the numbers the tables use.
+enum Prod : std::uint16_t {
+    DocImport = 0, DocSubWidget = 1, DocType = 2, DocEnd = 3,
+    TypeSpec = 4,
+    TypeBodyWidget = 7, TypeBodyProp = 8, TypeBodyEnd = 9,
+    SubWidgetNew = 10, SubWidgetNamed = 11,
+    NameIdent = 12, NameDotIdent = 13, NameEmpty = 14,
+    NonEmptyIdent = 15, NonEmptyDotIdent = 16,
+    SpecBody = 17, SpecExtra = 18, SpecEmpty = 19,
+    Extra = 20, ExtraEnd = 21,
+    BodyWidget = 22, BodyProp = 23, BodyEnd = 24,
+    LayoutText = 25, LayoutNone = 26,
+    Assignment = 27,
+    ValueSimple = 28, ValueBlock = 29, ValueGraphic = 30, ValueComplex = 31,
+    ComplexLast = 32, ComplexMore = 33,
+    ArgSimple = 34, ArgApplied = 35,
+    ArgsLast = 36, ArgsMore = 37,
+    BlockProp = 38, BlockEnd = 39,
+    SimpleTrue = 40, SimpleFalse = 41, SimpleName = 42, SimpleInt = 43, SimpleFloat = 44,
+    SimpleCall = 45, SimpleString = 46,
+    NameDotted = 47, NameLast = 48,
+};
+
+// Turns the syntax tree into the document model. The right-recursive lists (document items,
+// bodies, blocks, value and argument lists, dotted names) are walked in loops, so only real
+// nesting of the text costs stack.
+class Converter {
+public:
+    explicit Converter(std::string_view fileName) : fileName_(fileName) {}
+
+    std::unique_ptr<Config> document(const SyntaxTree* node) {
+        std::unique_ptr<Config> cfg;
+        for (; node && node->production != DocEnd; node = node->children.back().get()) {
+            if (!cfg) cfg = std::make_unique<Config>();
+            switch (node->production) {
+            case DocImport: cfg->imports.push_back(stringText(child(node, 0))); break;
+            case DocSubWidget: cfg->widgets.push_back(subWidget(child(node, 0))); break;
+            case DocType: cfg->types.push_back(typeSpec(child(node, 0))); break;
+            default: unexpected(node);
+            }
+        }
+        return cfg;
+    }
+
+private:
+    static const SyntaxTree* child(const SyntaxTree* node, std::size_t i) {
+        return node->children.at(i).get();
+    }
+
+    [[noreturn]] void unexpected(const SyntaxTree* node) const {
+        throw SemanticException(qk::format("{}({}:{}): unexpected production {}", fileName_,
+                                           node->line, node->column, node->production));
+    }
+
+    std::shared_ptr<WidgetTypeSpec> typeSpec(const SyntaxTree* node) {
+        auto spec = std::make_shared<WidgetTypeSpec>();
+        spec->name = std::string(child(node, 0)->text);
+        // The "@" blocks after a type definition are checked by the grammar and dropped.
+        for (const SyntaxTree* b = child(node, 1); b->production != TypeBodyEnd;
+             b = b->children.back().get()) {
+            WidgetTypeSpec::Item item;
+            if (b->production == TypeBodyWidget) {
+                item.kind = 1;
+                item.widget = subWidget(child(b, 0));
+            } else {
+                item.kind = 0;
+                item.prop = assignment(child(b, 0));
+            }
+            spec->items.push_back(std::move(item));
+        }
+        return spec;
+    }
+
+    WidgetSpecPtr subWidget(const SyntaxTree* node) {
+        auto spec = std::make_shared<WidgetSpec>();
+        const SyntaxTree* layout = child(node, 0);
+        if (layout->production == LayoutText)
+            spec->layoutAttribs = std::string(layout->text.substr(1, layout->text.size() - 2));
+        const SyntaxTree* specification;
+        if (node->production == SubWidgetNew) {
+            spec->createNew = true;
+            spec->typeName = std::string(child(node, 1)->text);
+            spec->name = widgetName(child(node, 2));
+            specification = child(node, 3);
+        } else {
+            spec->name = widgetName(child(node, 1));
+            specification = child(node, 2);
+        }
+        const SyntaxTree* extra = nullptr;
+        switch (specification->production) {
+        case SpecBody:
+            body(child(specification, 0), spec->props, spec->children);
+            extra = child(specification, 1);
+            break;
+        case SpecExtra: extra = specification; break;
+        default: break;
+        }
+        // An "@" block replaces an earlier one of the same name.
+        while (extra && extra->production != ExtraEnd) {
+            WidgetSpec::Extra& slot = spec->extraSpecs[propertyName(child(extra, 0))];
+            slot = {};
+            body(child(extra, 1), slot.props, slot.children);
+            extra = child(extra, 2);
+        }
+        return spec;
+    }
+
+    static std::string widgetName(const SyntaxTree* node) {
+        switch (node->production) {
+        case NameIdent:
+        case NonEmptyIdent: return std::string(child(node, 0)->text);
+        case NameDotIdent:
+        case NonEmptyDotIdent: return "." + std::string(child(node, 0)->text);
+        default: return {};
+        }
+    }
+
+    void body(const SyntaxTree* node, std::vector<PropAssign>& props,
+              std::vector<WidgetSpecPtr>& children) {
+        for (; node->production != BodyEnd; node = node->children.back().get()) {
+            if (node->production == BodyWidget)
+                children.push_back(subWidget(child(node, 0)));
+            else
+                props.push_back(assignment(child(node, 0)));
+        }
+    }
+
+    static std::string propertyName(const SyntaxTree* node) {
+        std::string out;
+        for (;; node = child(node, 1)) {
+            out += child(node, 0)->text;
+            if (node->production == NameLast) return out;
+            out += '.';
+        }
+    }
+
+    PropAssign assignment(const SyntaxTree* node) {
+        PropAssign p;
+        p.name = propertyName(child(node, 0));
+        p.value = propertyValue(child(node, 1));
+        return p;
+    }
+
+    Value propertyValue(const SyntaxTree* node) {
+        switch (node->production) {
+        case ValueSimple: return simpleValue(child(node, 0));
+        case ValueBlock: return Value::makeBlock(block(child(node, 0)));
+        case ValueGraphic: return Value();
+        case ValueComplex: {
+            auto cv = std::make_shared<ComplexValue>();
+            for (const SyntaxTree* c = child(node, 0);; c = child(c, 1)) {
+                cv->values.push_back(simpleValue(child(c, 0)));
+                if (c->production == ComplexLast) break;
+            }
+            return Value::makeComplex(std::move(cv));
+        }
+        default: unexpected(node);
+        }
+    }
+
+    std::vector<PropAssign> block(const SyntaxTree* node) {
+        std::vector<PropAssign> out;
+        for (; node->production != BlockEnd; node = child(node, 1))
+            out.push_back(assignment(child(node, 0)));
+        return out;
+    }
+
+    std::vector<Value> args(const SyntaxTree* node) {
+        std::vector<Value> out;
+        for (;; node = child(node, 1)) {
+            const SyntaxTree* arg = child(node, 0);
+            Value v = simpleValue(child(arg, 0));
+            if (arg->production == ArgApplied) {
+                auto inner = std::make_shared<ComplexValue>(args(child(arg, 1)));
+                auto outer = std::make_shared<ComplexValue>();
+                outer->values.push_back(std::move(v));
+                outer->values.push_back(Value::makeComplex(std::move(inner)));
+                v = Value::makeComplex(std::move(outer));
+            }
+            out.push_back(std::move(v));
+            if (node->production == ArgsLast) return out;
+        }
+    }
+
+    Value simpleValue(const SyntaxTree* node) {
+        switch (node->production) {
+        case SimpleTrue: return Value::makeBool(true);
+        case SimpleFalse: return Value::makeBool(false);
+        case SimpleName: return Value::makeString(propertyName(child(node, 0)));
+        case SimpleInt: return Value::makeInt(integer(child(node, 0)));
+        case SimpleFloat: return Value::makeFloat(real(child(node, 0)->text));
+        case SimpleCall: {
+            auto call = std::make_shared<FuncCallValue>();
+            call->name = std::string(child(node, 0)->text);
+            call->args = args(child(node, 1));
+            return Value::makeCall(std::move(call));
+        }
+        case SimpleString: return Value::makeString(stringText(child(node, 0)));
+        default: unexpected(node);
+        }
+    }
+
+    static std::string stringText(const SyntaxTree* node) {
+        return std::string(node->text.substr(1, node->text.size() - 2));
+    }
+
+    // A plain decimal 32-bit integer: "-" and digits only.
+    std::int32_t integer(const SyntaxTree* node) const {
+        const std::string_view t = node->text;
+        std::int32_t v = 0;
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (ec != std::errc() || end != t.data() + t.size()) {
+            // The node keeps the position after the number; a number lies on one line.
+            const std::uint32_t column =
+                node->column > t.size() ? node->column - static_cast<std::uint32_t>(t.size()) : 1;
+            throw ConversionException(fileName_, node->line, column,
+                                      qk::format("cannot convert '{}' to a 32-bit integer", t));
+        }
+        return v;
+    }
+
+    // The leading "-digits.digits" of the text; the rest (from a "_" on) is ignored.
+    static float real(std::string_view t) {
+        std::size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+        const std::size_t intStart = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        const std::size_t intEnd = i;
+        if (i < t.size() && t[i] == '.') {
+            ++i;
+            while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        }
+        float v = 0.0f;
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + i, v);
+        if (ec == std::errc::result_out_of_range) {
+            // Too large rounds to infinity, too small to zero.
+            const std::string_view whole = t.substr(intStart, intEnd - intStart);
+            const bool large = whole.find_first_not_of('0') != std::string_view::npos;
+            v = large ? HUGE_VALF : 0.0f;
+            if (t[0] == '-') v = -v;
+        } else if (ec != std::errc()) {
+            v = 0.0f;
+        }
+        return v;
+    }
+
+    std::string fileName_;
+};
+
+void appendIndent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
+
+void dumpProps(std::string& out, const std::vector<PropAssign>& props, int depth) {
+    for (const PropAssign& p : props) {
+        appendIndent(out, depth);
+        out += p.name + " = " + p.value.toString() + "\n";
+    }
+}
+
+void dumpWidget(std::string& out, const WidgetSpec& w, int depth);
+
+void dumpChildren(std::string& out, const std::vector<WidgetSpecPtr>& children, int depth) {
+    for (const WidgetSpecPtr& c : children) dumpWidget(out, *c, depth);
+}
+
+void dumpWidget(std::string& out, const WidgetSpec& w, int depth) {
+    appendIndent(out, depth);
+    out += "widget";
+    if (!w.layoutAttribs.empty()) out += " [" + w.layoutAttribs + "]";
+    if (w.createNew) out += " new " + w.typeName;
+    out += " '" + w.name + "'\n";
+    dumpProps(out, w.props, depth + 1);
+    dumpChildren(out, w.children, depth + 1);
+    for (const auto& [name, extra] : w.extraSpecs) {
+        appendIndent(out, depth + 1);
+        out += "@" + name + "\n";
+        dumpProps(out, extra.props, depth + 2);
+        dumpChildren(out, extra.children, depth + 2);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Values
+
+Value Value::makeString(std::string s) {
+    Value v;
+    v.text_ = std::move(s);
+    return v;
+}
+Value Value::makeInt(std::int32_t i) {
+    Value v;
+    v.kind = Kind::Int;
+    v.int_ = i;
+    return v;
+}
+Value Value::makeFloat(float f) {
+    Value v;
+    v.kind = Kind::Float;
+    v.float_ = f;
+    return v;
+}
+Value Value::makeBool(bool b) {
+    Value v;
+    v.kind = Kind::Bool;
+    v.bool_ = b;
+    return v;
+}
+Value Value::makeBlock(std::vector<PropAssign> props) {
+    Value v;
+    v.kind = Kind::Block;
+    v.block_ = std::make_shared<const std::vector<PropAssign>>(std::move(props));
+    return v;
+}
+Value Value::makeComplex(std::shared_ptr<const ComplexValue> c) {
+    Value v;
+    v.kind = Kind::Complex;
+    v.complex_ = std::move(c);
+    return v;
+}
+Value Value::makeCall(std::shared_ptr<const FuncCallValue> c) {
+    Value v;
+    v.kind = Kind::Call;
+    v.call_ = std::move(c);
+    return v;
+}
+
+const std::string& Value::asString() const {
+    if (kind != Kind::String) wrongKind(kind, "String");
+    return text_;
+}
+std::int32_t Value::asInt() const {
+    if (kind != Kind::Int) wrongKind(kind, "Int");
+    return int_;
+}
+float Value::asFloat() const {
+    if (kind != Kind::Float) wrongKind(kind, "Float");
+    return float_;
+}
+bool Value::asBool() const {
+    if (kind != Kind::Bool) wrongKind(kind, "Bool");
+    return bool_;
+}
+const std::vector<PropAssign>& Value::asBlock() const {
+    if (kind != Kind::Block) wrongKind(kind, "Block");
+    return *block_;
+}
+const ComplexValue& Value::asComplex() const {
+    if (kind != Kind::Complex) wrongKind(kind, "Complex");
+    return *complex_;
+}
+const FuncCallValue& Value::asCall() const {
+    if (kind != Kind::Call) wrongKind(kind, "Call");
+    return *call_;
+}
+
+std::string Value::toString() const {
+    switch (kind) {
+    case Kind::String: return "\"" + text_ + "\"";
+    case Kind::Int: return std::to_string(int_);
+    case Kind::Float: {
+        char buf[32];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, float_);
+        return std::string(buf, ec == std::errc() ? end : buf) + "f";
+    }
+    case Kind::Bool: return bool_ ? "true" : "false";
+    case Kind::Block: {
+        std::string out = "{";
+        for (const PropAssign& p : *block_) out += " " + p.name + " = " + p.value.toString() + ";";
+        return out + " }";
+    }
+    case Kind::Complex: {
+        std::string out = "[";
+        for (std::size_t i = 0; i < complex_->values.size(); ++i)
+            out += (i ? " " : "") + complex_->values[i].toString();
+        return out + "]";
+    }
+    case Kind::Call: {
+        std::string out = call_->name + "(";
+        for (std::size_t i = 0; i < call_->args.size(); ++i)
+            out += (i ? ", " : "") + call_->args[i].toString();
+        return out + ")";
+    }
+    }
+    return {};
+}
+
+Value ComplexValue::at(std::size_t index) const {
+    if (index >= values.size())
+        throw ConfigValueException(qk::format("complex value has {} elements, no element {}",
+                                              values.size(), index));
+    return values[index];
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+std::unique_ptr<Config> parseConfigText(std::string_view text, std::string_view fileName) {
+    std::unique_ptr<SyntaxTree> tree;
+    if (!parseConfigSyntax(fileName, text, tree, true, false, 4) || !tree) return nullptr;
+    // The tree's root is the start production's Document.
+    return Converter(fileName).document(tree.get());
+}
+
+std::unique_ptr<Config> parseConfigDocument(std::istream* stream, std::string_view fileName) {
+    if (!stream) return nullptr;
+    std::string text;
+    char chunk[4096];
+    while (stream->read(chunk, sizeof chunk) || stream->gcount() > 0)
+        text.append(chunk, static_cast<std::size_t>(stream->gcount()));
+    return parseConfigText(text, fileName);
+}
+
+std::pair<std::vector<PropAssign>, std::vector<WidgetSpecPtr>> parsePropBlock(std::string_view text) {
+    const std::string wrapped = "x{" + std::string(text) + "}";
+    std::unique_ptr<SyntaxTree> tree;
+    if (!parseConfigSyntax("", wrapped, tree, true, false, 4) || !tree)
+        throw qk::Exception("Can't parse: '" + std::string(text) + "'");
+    std::unique_ptr<Config> cfg = Converter("").document(tree.get());
+    if (!cfg || cfg->widgets.empty()) return {};
+    WidgetSpec& first = *cfg->widgets.front();
+    return {std::move(first.props), std::move(first.children)};
+}
+
+qk::vec2 vec2FromConfigValue(const Value& value) {
+    if (value.kind != Value::Kind::Complex || value.asComplex().length() < 2)
+        throw ConfigValueException(qk::format(
+            "expected two numbers, got {}", value.kind == Value::Kind::Complex ? value.toString() : kindName(value.kind)));
+    const ComplexValue& c = value.asComplex();
+    return qk::vec2(floatFromConfigValue(c.at(0)), floatFromConfigValue(c.at(1)));
+}
+
+float floatFromConfigValue(const Value& value) {
+    if (value.kind == Value::Kind::Int) return static_cast<float>(value.asInt());
+    if (value.kind == Value::Kind::Float) return value.asFloat();
+    wrongKind(value.kind, "a number (Int or Float)");
+}
+
+std::string dumpConfig(const Config& config) {
+    std::string out;
+    for (const std::string& i : config.imports) out += "import \"" + i + "\"\n";
+    for (const auto& t : config.types) {
+        out += "type '" + t->name + "'\n";
+        for (const WidgetTypeSpec::Item& item : t->items) {
+            if (item.kind == 0)
+                dumpProps(out, {item.prop}, 1);
+            else
+                dumpWidget(out, *item.widget, 1);
+        }
+    }
+    for (const WidgetSpecPtr& w : config.widgets) dumpWidget(out, *w, 0);
+    return out;
+}
+
+}  // namespace qk::lumera
