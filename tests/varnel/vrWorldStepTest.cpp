@@ -270,6 +270,30 @@ TEST(vrWorldStep, ZeroStepCollidesAndAppliesForcesButMovesNothing) {
     EXPECT_EQ(world.inv_dt0, 0.0f);
 }
 
+TEST(vrWorldStep, ForcesOnBodiesLeftOutOfTheSolveDoNotPileUp) {
+    vrWorld world(bigBox(), vrVec2(0.0f, -10.0f), true);
+    addGround(world);
+    vrBody* box = addBox(world, vrVec2(0.0f, 0.5f), 0.5f, 0.5f);
+    for (int i = 0; i < 300; ++i) world.step(dt, 10, 8);
+    ASSERT_TRUE(box->isSleeping());
+    // A breeze too weak to wake the box acts on it while it sleeps.
+    auto wind = std::make_shared<vrWind>();
+    wind->body = box;
+    wind->active = true;
+    wind->force = vrVec2(0.01f, 0.0f);
+    world.addForce(wind);
+    vrBody* ground = world.bodyList()->next;
+    ground->force = vrVec2(5.0f, 0.0f);  // a static body is never solved either
+    for (int i = 0; i < 600; ++i) world.step(dt, 10, 8);
+    EXPECT_TRUE(box->isSleeping());
+    EXPECT_VEC_NEAR(box->force, vrVec2(0.0f, 0.0f), 0.0f);
+    EXPECT_VEC_NEAR(ground->force, vrVec2(0.0f, 0.0f), 0.0f);
+    // The force the generators add in a step is still there for the step's own solve.
+    box->wakeUp();
+    world.step(0.0f, 10, 8);
+    EXPECT_VEC_NEAR(box->force, vrVec2(0.01f, 0.0f), 0.0f);
+}
+
 TEST(vrWorldStep, WarmStartingCarriesImpulsesAndTheFirstStepScalesThemAway) {
     vrWorld world(bigBox(), vrVec2(0.0f, -10.0f), false);
     addGround(world);
