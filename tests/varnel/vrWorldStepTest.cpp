@@ -8,6 +8,7 @@
 #include "support/AllocationCounter.hpp"
 #include "varnel/dynamics/contact/vrContact.hpp"
 #include "varnel/dynamics/forces/vrWind.hpp"
+#include "varnel/dynamics/joints/vrDistanceJoint.hpp"
 #include "varnel/dynamics/joints/vrJoint.hpp"
 #include "varnel/vrStepSupport.hpp"
 #include "varnel/vrTestSupport.hpp"
@@ -355,6 +356,8 @@ struct Meddler : vrContactListener {
     bool tried = false;
     vrBody* created = reinterpret_cast<vrBody*>(1);
     vrJoint* joint = reinterpret_cast<vrJoint*>(1);
+    vrJoint* existing = nullptr;  // a joint made before the step
+    bool jointDestroyed = true;
     bool destroyed = true;
     bool forceAdded = false;
     void add(const vrContactPoint&) override {
@@ -366,6 +369,7 @@ struct Meddler : vrContactListener {
         def.body1 = victim;
         def.body2 = world->groundBody();
         joint = world->createJoint(def);
+        jointDestroyed = world->destroyJoint(existing);
         auto wind = std::make_shared<vrWind>();
         forceAdded = world->addForce(wind);
         // A step inside the step does nothing rather than walk the lists twice over.
@@ -384,6 +388,16 @@ TEST(vrWorldLock, StructuralChangesAreRefusedInsideTheStep) {
     Meddler meddler;
     meddler.world = &world;
     meddler.victim = box;
+    vrDistanceJointDef tether;
+    tether.type = distanceJoint;
+    tether.body1 = box;
+    tether.body2 = world.groundBody();
+    tether.length = 1.0f;
+    tether.frequencyHz = 0.0f;
+    tether.dampingRatio = 0.0f;
+    tether.collideConnected = true;
+    meddler.existing = world.createJoint(tether);
+    ASSERT_NE(meddler.existing, nullptr);
     world.setContactListener(&meddler);
     const int bodies = world.bodyCount();
     world.step(dt, 10, 8);
@@ -391,13 +405,17 @@ TEST(vrWorldLock, StructuralChangesAreRefusedInsideTheStep) {
     EXPECT_EQ(meddler.created, nullptr);
     EXPECT_FALSE(meddler.destroyed);
     EXPECT_EQ(meddler.joint, nullptr);
+    EXPECT_FALSE(meddler.jointDestroyed);
     EXPECT_TRUE(meddler.forceAdded);  // not a structural change
     EXPECT_EQ(world.bodyCount(), bodies);
-    EXPECT_EQ(world.jointCount(), 0);
+    EXPECT_EQ(world.jointCount(), 1);
+    EXPECT_EQ(world.jointList(), meddler.existing);
     EXPECT_FALSE(world.isLocked());
     EXPECT_FALSE(world.destroyJoint(nullptr));
     // Unlocked again, the same calls work.
     EXPECT_NE(world.createBody(vrBodyDef()), nullptr);
+    EXPECT_TRUE(world.destroyJoint(meddler.existing));
+    EXPECT_EQ(world.jointCount(), 0);
     EXPECT_TRUE(world.destroyBody(box));
 }
 
