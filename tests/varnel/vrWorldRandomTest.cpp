@@ -1,7 +1,7 @@
 // A seeded random soak of the world: bodies of every solid shape kind and an edge-chain
 // floor are created, stepped, teleported, pushed out of the box (frozen) and back, made
-// static and dynamic again, given extra shapes and destroyed, in random order, with and
-// without a contact filter. After every operation the world's lists must
+// static and dynamic again, tethered by joints, given extra shapes and destroyed, in random
+// order, with and without a contact filter. After every operation the world's lists must
 // agree with each other and with the broad phase, and the listener's running count of
 // touching points must equal every contact's manifold. Run under the sanitizers this also
 // catches a freed shape or contact still reachable from a list.
@@ -19,6 +19,7 @@
 #include "varnel/collision/shapes/vrEdge.hpp"
 #include "varnel/collision/shapes/vrPolygon.hpp"
 #include "varnel/dynamics/contact/vrContact.hpp"
+#include "varnel/dynamics/joints/vrDistanceJoint.hpp"
 #include "varnel/vrWorld.hpp"
 #include "varnel/vrWorldCallbacks.hpp"
 
@@ -70,6 +71,15 @@ public:
     int calls = 0;
 };
 
+// Counts what the world reports destroyed with a body.
+class CountingDestruction : public vrDestructionListener {
+public:
+    void jointDestroyed(vrJoint*) override { ++joints; }
+    void shapeDestroyed(vrShape*) override { ++shapes; }
+    int joints = 0;
+    int shapes = 0;
+};
+
 class WorldSoak {
 public:
     explicit WorldSoak(unsigned seed)
@@ -78,6 +88,7 @@ public:
         // Odd seeds run under the group and bit rules.
         if (seed % 2 == 1) world.setContactFilter(&filter);
         world.setBoundaryListener(&wrap);
+        world.setDestructionListener(&destruction);
         // An open floor running right to left (front up) with a step in it.
         vrEdgeDef floor;
         floor.vertices = {{45, -30}, {10, -30}, {5, -28}, {-10, -28}, {-15, -30}, {-45, -30}};
@@ -137,8 +148,29 @@ public:
 
     void operate() {
         vrBody* b = anyBody();
-        lastOp = below(10);
+        lastOp = below(12);
         switch (lastOp) {
+        case 10:
+            // A tether between two bodies, which may forbid their collision.
+            if (b && bodies.size() > 1) {
+                vrBody* other = anyBody();
+                if (other == b) break;
+                vrDistanceJointDef def;
+                def.type = distanceJoint;
+                def.body1 = b;
+                def.body2 = other;
+                def.length = distance(b->position(), other->position());
+                def.frequencyHz = 0.0f;
+                def.dampingRatio = 0.0f;
+                def.collideConnected = below(2) == 0;
+                EXPECT_NE(world.createJoint(def), nullptr);
+            }
+            break;
+        case 11:
+            if (world.jointList()) {
+                EXPECT_TRUE(world.destroyJoint(world.jointList()));
+            }
+            break;
         case 9:
             // Made static and back: its proxies are refiltered each time.
             if (b && !b->isFrozen()) {
@@ -199,6 +231,13 @@ public:
         }
         ASSERT_EQ(bodyCount, world.bodyCount());
 
+        std::set<const vrJoint*> joints;
+        for (const vrJoint* j = world.jointList(); j; j = j->next) {
+            joints.insert(j);
+            ASSERT_TRUE(live.count(j->body1()) && live.count(j->body2()));
+        }
+        ASSERT_EQ(static_cast<int>(joints.size()), world.jointCount());
+
         std::set<const vrContact*> contacts;
         int contactCount = 0;
         for (const vrContact* c = world.contactList; c; c = c->next) {
@@ -209,6 +248,7 @@ public:
             ASSERT_TRUE(live.count(b1) && live.count(b2));
             ASSERT_NE(b1, b2);
             ASSERT_FALSE(b1->isStatic && b2->isStatic);
+            EXPECT_FALSE(b1->isConnected(b2));  // no tether between them forbids it
             if (world.contactFilter()) {
                 EXPECT_TRUE(filter.shouldCollide(c->shape1(), c->shape2()));
             }
@@ -228,6 +268,11 @@ public:
         for (const vrBody* b : live) {
             ASSERT_TRUE(std::isfinite(b->sweep.c.x) && std::isfinite(b->sweep.c.y) &&
                         std::isfinite(b->sweep.a));
+            for (const vrJointEdge* e = b->jointList; e; e = e->next) {
+                ASSERT_TRUE(joints.count(e->joint));
+                EXPECT_TRUE((e->joint->body1() == b && e->other == e->joint->body2()) ||
+                            (e->joint->body2() == b && e->other == e->joint->body1()));
+            }
             // Each edge of the body's list is one of the world's contacts, with this body at
             // one end and the other body at the other.
             for (const vrContactEdge* e = b->contactList; e; e = e->next) {
@@ -261,6 +306,7 @@ public:
     int lastOp = -1;
     std::mt19937 rng;
     CountingListener listener;
+    CountingDestruction destruction;
     vrContactFilter filter;
     WrapListener wrap;
     vrWorld world;
@@ -282,11 +328,19 @@ TEST(vrWorldRandom, ListsBroadPhaseAndListenerAgreeThroughRandomChurn) {
             soak.checkInvariants();
             if (::testing::Test::HasFatalFailure()) return;
         }
-        // Every body gone: every point that was added has been removed.
+        // Every body gone: every point that was added has been removed, and every joint and
+        // shape reported.
+        int jointsLeft = soak.world.jointCount();
+        int shapesLeft = 0;
+        for (const vrBody* b : soak.bodies) shapesLeft += b->shapeCount();
+        soak.destruction = CountingDestruction{};
         while (!soak.bodies.empty()) {
             EXPECT_TRUE(soak.world.destroyBody(soak.bodies.back()));
             soak.bodies.pop_back();
         }
+        EXPECT_EQ(soak.destruction.joints, jointsLeft);
+        EXPECT_EQ(soak.destruction.shapes, shapesLeft);
+        EXPECT_EQ(soak.world.jointCount(), 0);
         soak.checkInvariants();
         EXPECT_EQ(soak.world.contactCount, 0);
         for (const auto& [pair, count] : soak.listener.live) EXPECT_EQ(count, 0);
