@@ -19,11 +19,7 @@ std::vector<HullPolygon> drazhiHull() {
 }  // namespace
 
 Drazhi::Drazhi(varnel::vrWorld& world_) : Ship(world_) {
-    engineForce = vrVec2(500.0f, 0.0f);
-    turnForce = vrVec2(0.0f, 9000.0f);
-    rightTurnPoint = vrVec2(-0.5f, 0.0f);
-    leftTurnPoint = vrVec2(0.5f, 0.0f);
-    build(vrVec2(30.0f, 5.0f), 0.0f, drazhiHull(), scale);
+    build(vrVec2(0.0f, 9000.0f), vrVec2(30.0f, 5.0f), 0.0f, drazhiHull(), scale);
 }
 
 }  // namespace travane

@@ -59,10 +59,11 @@ public:
 protected:
     explicit Ship(varnel::vrWorld& world_) : world(&world_) {}
 
-    // The common construction of the kinds, once their own numbers are set: the body (never
-    // frozen, so that the match can wrap it around), the hull scaled by scale, the mass, the
-    // planet's pull.
-    void build(vrVec2 position, float angle, const std::vector<HullPolygon>& hull, float scale);
+    // The common construction of the kinds: the engine and turn numbers (the kinds differ
+    // only in the turn force), the body (never frozen, so that the match can wrap it around),
+    // the hull scaled by scale, the mass, the planet's pull.
+    void build(vrVec2 turnForce_, vrVec2 position, float angle, const std::vector<HullPolygon>& hull,
+               float scale);
 
 private:
     // The rotation by the body's angle applied to v.

@@ -16,11 +16,7 @@ std::vector<HullPolygon> vyxHull() {
 }  // namespace
 
 Vyx::Vyx(varnel::vrWorld& world_) : Ship(world_) {
-    engineForce = vrVec2(500.0f, 0.0f);
-    turnForce = vrVec2(0.0f, 5000.0f);
-    rightTurnPoint = vrVec2(-0.5f, 0.0f);
-    leftTurnPoint = vrVec2(0.5f, 0.0f);
-    build(vrVec2(20.0f, 15.0f), 1.5707964f, vyxHull(), scale);
+    build(vrVec2(0.0f, 5000.0f), vrVec2(20.0f, 15.0f), 1.5707964f, vyxHull(), scale);
 }
 
 }  // namespace travane

@@ -197,5 +197,65 @@ TEST_F(MatchScenarioTest, ACornerCrossingIsWrappedOneAxisAtATime) {
     EXPECT_EQ(longest, 1);
 }
 
+// Each kind flying out at full speed over every edge and corner, under several headings: the
+// engine reports it once one of its polygons has wholly left the arena over the step, so the
+// origin may be past an edge for a few steps, but the ship is never out altogether for more than
+// two steps in a row and comes back inside.
+TEST(MatchExitTest, ShipsFlyingOutOverEdgesAndCornersComeBack) {
+    struct Exit {
+        vrVec2 position;
+        vrVec2 velocity;
+        std::size_t wraps;  // one per edge crossed
+    };
+    const Exit exits[] = {
+        {{395, 20}, {50, 0}, 1},     {{-395, -20}, {-50, 0}, 1},  {{30, 245}, {0, 50}, 1},
+        {{-30, -245}, {0, -50}, 1},  {{396, 246}, {50, 50}, 2},   {{-396, 246}, {-50, 50}, 2},
+        {{396, -246}, {50, -50}, 2}, {{-396, -246}, {-50, -50}, 2}, {{396, 100}, {50, 20}, 1},
+    };
+    const float headings[] = {0.0f, 0.7853982f, 1.5707964f, 3.1415927f, -1.5707964f, 2.3561945f};
+    int longestOrigin = 0;
+    for (int kind = 0; kind < 2; ++kind) {
+        for (const Exit& e : exits) {
+            for (float heading : headings) {
+                SCOPED_TRACE(testing::Message() << "kind " << kind << " from " << e.position.x << ","
+                                                << e.position.y << " heading " << heading);
+                std::unique_ptr<vrWorld> world = test::makeGameWorld();
+                WrapListener wrap;
+                world->setBoundaryListener(&wrap);
+                Drazhi drazhi{*world};
+                Vyx vyx{*world};
+                Planet planet{*world};
+                Ship& ship = kind == 0 ? static_cast<Ship&>(drazhi) : vyx;
+                Ship& other = kind == 0 ? static_cast<Ship&>(vyx) : drazhi;
+                other.body->setPosition(vrVec2(-100.0f, 0.0f));
+                ship.body->setAngle(heading);
+                ship.body->setPosition(e.position);
+                ship.body->linearVelocity = e.velocity;
+                const float reach = hullReach(ship);
+                int whole = 0, origin = 0;
+                bool back = false;
+                for (int i = 0; i < 40 && !back; ++i) {
+                    const vrVec2 before = ship.body->position();
+                    test::gameStep(*world);
+                    ship.limitVelocity();
+                    ship.updateState();
+                    ASSERT_TRUE(finite(ship));
+                    const vrVec2 p = ship.body->position();
+                    whole = whollyOutside(ship) ? whole + 1 : 0;
+                    ASSERT_LE(whole, 2) << "step " << i;
+                    origin = outside(p) ? origin + 1 : 0;
+                    if (origin > longestOrigin) longestOrigin = origin;
+                    ASSERT_LE(beyond(p), reach + (p - before).length() + 1e-3f) << "step " << i;
+                    back = wrap.wrapped.size() == e.wraps && !outside(p);
+                }
+                EXPECT_TRUE(back) << "not wrapped back";
+                EXPECT_EQ(wrap.wrapped.size(), e.wraps);
+            }
+        }
+    }
+    // The origin runs at full speed, as in the long match.
+    EXPECT_LE(longestOrigin, 3);
+}
+
 }  // namespace
 }  // namespace travane

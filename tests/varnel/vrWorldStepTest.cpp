@@ -38,6 +38,9 @@ float deepestSeparation(const vrWorld& world) {
 
 TEST(vrWorldStep, DroppedBoxComesToRestAndSleepsAfterHalfASecondOfRest) {
     vrWorld world(bigBox(), vrVec2(0.0f, -10.0f), true);
+    // The landing's time-of-impact sub-step would stop the box after the island's sleep test
+    // has seen it moving, a step before the island's clock starts.
+    world.setContinuousPhysics(false);
     addGround(world);
     vrBody* box = addBox(world, vrVec2(0.0f, 2.0f), 0.5f, 0.5f);
     int restingSince = -1;

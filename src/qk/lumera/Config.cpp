@@ -120,15 +120,29 @@ char32_t peek(std::string_view t, std::size_t i) {
     return decodeUtf8(t, i);
 }
 
-bool matchMain(std::string_view t, std::uint32_t& kind, std::string_view& lexeme) {
-    kind = 0;
-    lexeme = {};
-    if (t.empty()) return false;
-    auto done = [&](std::uint32_t k, std::size_t len) {
-        kind = k;
-        lexeme = t.substr(0, len);
+// A matcher's results: cleared at the start, set by a call with the token's kind and length.
+class Match {
+public:
+    Match(std::string_view text, std::uint32_t& kind, std::string_view& lexeme)
+        : text_(text), kind_(kind), lexeme_(lexeme) {
+        kind_ = 0;
+        lexeme_ = {};
+    }
+    bool operator()(std::uint32_t kind, std::size_t length) const {
+        kind_ = kind;
+        lexeme_ = text_.substr(0, length);
         return true;
-    };
+    }
+
+private:
+    std::string_view text_;
+    std::uint32_t& kind_;
+    std::string_view& lexeme_;
+};
+
+bool matchMain(std::string_view t, std::uint32_t& kind, std::string_view& lexeme) {
+    const Match done(t, kind, lexeme);
+    if (t.empty()) return false;
     const char c = t[0];
     switch (c) {
     case '{': return done(2, 1);
@@ -214,14 +228,8 @@ bool matchMain(std::string_view t, std::uint32_t& kind, std::string_view& lexeme
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool matchWhitespace(std::string_view t, std::uint32_t& kind, std::string_view& lexeme) {
-    kind = 0;
-    lexeme = {};
+    const Match done(t, kind, lexeme);
     if (t.empty()) return false;
-    auto done = [&](std::uint32_t k, std::size_t len) {
-        kind = k;
-        lexeme = t.substr(0, len);
-        return true;
-    };
     const char c = t[0];
     const char next = t.size() > 1 ? t[1] : '\0';
     if (isBlank(c)) {

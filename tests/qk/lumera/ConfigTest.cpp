@@ -34,6 +34,25 @@ Outcome parseText(std::string_view text, bool verbose = false) {
     return o;
 }
 
+// text, kind (-1: no match), lexeme
+using MatchCase = std::tuple<std::string, int, std::string>;
+
+// The grammar's matcher cuts each text as the case says; a failed match leaves no lexeme.
+void expectMatches(const GLRParser& g, const std::vector<MatchCase>& cases) {
+    for (const auto& [text, kind, lexeme] : cases) {
+        std::uint32_t k = 99;
+        std::string_view lx;
+        const bool ok = g.matchToken(text, k, lx);
+        EXPECT_EQ(ok, kind >= 0) << text;
+        if (ok) {
+            EXPECT_EQ(static_cast<int>(k), kind) << text;
+            EXPECT_EQ(lx, lexeme) << text;
+        } else {
+            EXPECT_TRUE(lx.empty()) << text;
+        }
+    }
+}
+
 ParserException parseFailure(std::string_view text) {
     std::unique_ptr<SyntaxTree> tree;
     try {
@@ -154,8 +173,7 @@ TEST(ConfigLexer, Utf8Decoding) {
 
 TEST(ConfigLexer, MainTokens) {
     MainGrammar g(nullptr, 4);
-    // text, kind (-1: no match), lexeme
-    const std::vector<std::tuple<std::string, int, std::string>> cases = {
+    const std::vector<MatchCase> cases = {
         {"import", 0, "import"},   {"imports", 16, "imports"}, {"widget{", 1, "widget"},
         {"newer", 16, "newer"},    {"new ", 5, "new"},          {"graphic", 10, "graphic"},
         {"true1", 16, "true1"},    {"true", 14, "true"},        {"false;", 15, "false"},
@@ -176,23 +194,12 @@ TEST(ConfigLexer, MainTokens) {
         {";", 7, ";"},             {"=", 9, "="},               {"(", 11, "("},
         {")", 12, ")"},            {",", 13, ","},              {"", -1, ""},
     };
-    for (const auto& [text, kind, lexeme] : cases) {
-        std::uint32_t k = 99;
-        std::string_view lx;
-        const bool ok = g.matchToken(text, k, lx);
-        EXPECT_EQ(ok, kind >= 0) << text;
-        if (ok) {
-            EXPECT_EQ(static_cast<int>(k), kind) << text;
-            EXPECT_EQ(lx, lexeme) << text;
-        } else {
-            EXPECT_TRUE(lx.empty()) << text;
-        }
-    }
+    expectMatches(g, cases);
 }
 
 TEST(ConfigLexer, WhitespaceTokens) {
     WhitespaceGrammar g(nullptr, 4);
-    const std::vector<std::tuple<std::string, int, std::string>> cases = {
+    const std::vector<MatchCase> cases = {
         {" \t\r\nx", 0, " \t\r\n"},
         {"// a +/ b\nc", 1, "// a +/ b"},
         {"// a\r b\nc", 1, "// a\r b"},
@@ -211,16 +218,7 @@ TEST(ConfigLexer, WhitespaceTokens) {
         {"/x", 8, "/"},
         {"#", -1, ""},
     };
-    for (const auto& [text, kind, lexeme] : cases) {
-        std::uint32_t k = 99;
-        std::string_view lx;
-        const bool ok = g.matchToken(text, k, lx);
-        EXPECT_EQ(ok, kind >= 0) << text;
-        if (ok) {
-            EXPECT_EQ(static_cast<int>(k), kind) << text;
-            EXPECT_EQ(lx, lexeme) << text;
-        }
-    }
+    expectMatches(g, cases);
 }
 
 TEST(ConfigLexer, SkipFront) {

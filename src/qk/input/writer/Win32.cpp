@@ -164,20 +164,25 @@ void Win32InputWriter::writeMouseMove(InputChannel* channel, vec2i position_, ve
     channel->push(m);
 }
 
-void Win32InputWriter::writeMouseButtonDown(InputChannel* channel, std::uint32_t button) {
+namespace {
+
+// A press or release: the positions stay at zero.
+void writeButton(InputChannel* channel, MouseInput::Type type, std::uint32_t button) {
     if (channel == nullptr) return;
     MouseInput m;
-    m.type = MouseInput::Down;
+    m.type = type;
     m.button = button;
     channel->push(m);
 }
 
+}  // namespace
+
+void Win32InputWriter::writeMouseButtonDown(InputChannel* channel, std::uint32_t button) {
+    writeButton(channel, MouseInput::Down, button);
+}
+
 void Win32InputWriter::writeMouseButtonUp(InputChannel* channel, std::uint32_t button) {
-    if (channel == nullptr) return;
-    MouseInput m;
-    m.type = MouseInput::Up;
-    m.button = button;
-    channel->push(m);
+    writeButton(channel, MouseInput::Up, button);
 }
 
 void Win32InputWriter::writeMouseWheel(InputChannel* channel, int delta, std::uint32_t up, std::uint32_t down) {

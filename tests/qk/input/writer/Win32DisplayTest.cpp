@@ -12,6 +12,7 @@
 #include "qk/core/Startup.hpp"
 #include "qk/input/Input.hpp"
 #include "qk/input/writer/Win32.hpp"
+#include "qk/input/writer/WriterTestSupport.hpp"
 #include "qk/zof/Modules.hpp"
 #include "qk/zof/backend/native/Win32.hpp"
 
@@ -26,20 +27,8 @@ namespace {
 using namespace qk::win32;
 using zof::GLWindow;
 
-struct Record {
-    bool keyboard;
-    KeyboardInput key;
-    MouseInput mouse;
-};
-
-class Collector : public InputReader {
-public:
-    Collector() {
-        setHandler<KeyboardInput>([this](const KeyboardInput& k) { records.push_back({true, k, {}}); });
-        setHandler<MouseInput>([this](const MouseInput& m) { records.push_back({false, {}, m}); });
-    }
-    std::vector<Record> records;
-};
+using test::Collector;
+using test::Record;
 
 std::uint32_t value(qk::KeySym s) { return static_cast<std::uint32_t>(s); }
 
@@ -118,6 +107,14 @@ protected:
             if (r.keyboard) out.push_back(r.key);
         return out;
     }
+    // The key records of one press and release of a key pressed alone.
+    std::vector<KeyboardInput> pressAndRelease(::KeySym ks) {
+        reader_.records.clear();
+        key(ks, true);
+        key(ks, false);
+        EXPECT_TRUE(pumpUntil([&] { return keyUps() == 1; }));
+        return keys();
+    }
     std::vector<MouseInput> mice(MouseInput::Type type) const {
         std::vector<MouseInput> out;
         for (const Record& r : reader_.records)
@@ -174,11 +171,7 @@ TEST_F(WriterDisplayTest, AltKeysComeThroughTheExtendedBit) {
                           {"Alt_L", XK_Alt_L, qk::KeySym::Alt_L, KeyboardInput::LAlt}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reader_.records.clear();
-        key(c.x, true);
-        key(c.x, false);
-        ASSERT_TRUE(pumpUntil([&] { return keyUps() == 1; }));
-        const auto k = keys();
+        const auto k = pressAndRelease(c.x);
         ASSERT_EQ(k.size(), 2u);
         EXPECT_EQ(k[0].keySym, c.symbol);
         EXPECT_EQ(k[0].type, KeyboardInput::Down);
@@ -212,11 +205,7 @@ TEST_F(WriterDisplayTest, KeysTheGameAndTheGuiTestGiveTheirSymbols) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reader_.records.clear();
-        key(c.x, true);
-        key(c.x, false);
-        ASSERT_TRUE(pumpUntil([&] { return keyUps() == 1; }));
-        const auto k = keys();
+        const auto k = pressAndRelease(c.x);
         ASSERT_EQ(k.size(), 2u);
         EXPECT_EQ(k[0].type, KeyboardInput::Down);
         EXPECT_EQ(k[1].type, KeyboardInput::Up);

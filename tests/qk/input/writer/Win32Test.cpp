@@ -13,6 +13,7 @@
 #include "qk/core/Startup.hpp"
 #include "qk/platform/win32/Keyboard.hpp"
 #include "qk/platform/win32/User.hpp"
+#include "qk/input/writer/WriterTestSupport.hpp"
 
 namespace qk {
 namespace {
@@ -136,21 +137,8 @@ public:
     }
 };
 
-// Every record in arrival order.
-struct Record {
-    bool keyboard;
-    KeyboardInput key;
-    MouseInput mouse;
-};
-
-class Collector : public InputReader {
-public:
-    Collector() {
-        setHandler<KeyboardInput>([this](const KeyboardInput& k) { records.push_back({true, k, {}}); });
-        setHandler<MouseInput>([this](const MouseInput& m) { records.push_back({false, {}, m}); });
-    }
-    std::vector<Record> records;
-};
+using test::Collector;
+using test::Record;
 
 // Key message lParam: repeat count 1, scan code, extended flag, previous state, transition.
 LPARAM keyParam(UINT scan, bool ext = false, bool previous = false, bool released = false) {

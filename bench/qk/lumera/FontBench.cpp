@@ -1,0 +1,93 @@
+// Atlas placement and text with cached glyphs: measuring and emitting quads.
+//   build/release/bench/benchmarks --benchmark_filter='BoxPacker|Font'
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string_view>
+
+#include "qk/lumera/BoxPacker.hpp"
+#include "qk/lumera/Font.hpp"
+#include "qk/lumera/FontRenderer.hpp"
+#include "qk/lumera/IconCache.hpp"
+#include "qk/lumera/Modules.hpp"
+#include "qk/lumera/Vfs.hpp"
+
+namespace {
+
+using namespace qk::lumera;
+
+class NullTexture final : public Texture {};
+
+// Takes the quads and drops them, as a batching back end would append them.
+class SinkRenderer final : public FontRenderer, public TextureMngr {
+public:
+    SinkRenderer() { cache.textureMngr = this; }
+    void setTexture(Texture* t) override { benchmark::DoNotOptimize(t); }
+    void setBlendMode(BlendingMode m) override { benchmark::DoNotOptimize(m); }
+    void texCoord(qk::vec2 tc) override { benchmark::DoNotOptimize(tc); }
+    void color(qk::vec4 c) override { benchmark::DoNotOptimize(c); }
+    void vertex(qk::vec2 p) override { benchmark::DoNotOptimize(p); }
+    IconCache& iconCache() override { return cache; }
+    Texture* createTexture(qk::vec2i, qk::vec4) override { return &page; }
+    void updateTexture(Texture*, qk::vec2i, qk::vec2i, const std::uint8_t*) override {}
+
+    NullTexture page;
+    IconCache cache;
+};
+
+constexpr std::string_view line = "The quick brown fox jumps over the lazy dog, 0123456789 times.";
+
+Font& benchFont() {
+    static bool started = [] {
+        addLumeraModules(qk::startup());
+        qk::startup().initAll();
+        return true;
+    }();
+    (void)started;
+    static DiskFolder folder("/usr/share/fonts/truetype/dejavu");
+    static FontMngr mngr(&folder);
+    return mngr.getFont("DejaVuSans.ttf", 13);
+}
+
+void BM_BoxPackerGlyphSizes(benchmark::State& state) {
+    // Quiet the page trace lines while measuring.
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 2);
+    for (auto _ : state) {
+        BoxPacker packer;
+        for (int i = 0; i < state.range(0); ++i)
+            benchmark::DoNotOptimize(packer.getBlock(qk::vec2i(5 + i % 9, 8 + i % 7)));
+    }
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(null);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BoxPackerGlyphSizes)->Arg(256)->Arg(4096);
+
+void BM_FontTextWidth(benchmark::State& state) {
+    Font& f = benchFont();
+    f.textWidth(line);
+    for (auto _ : state) benchmark::DoNotOptimize(f.textWidth(line));
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(line.size()));
+}
+BENCHMARK(BM_FontTextWidth);
+
+void BM_FontPrint(benchmark::State& state) {
+    Font& f = benchFont();
+    SinkRenderer r;
+    setCurrentFontRenderer(&r);
+    f.print(qk::vec2(0, 0), line);
+    for (auto _ : state) f.print(qk::vec2(10, 10), line);
+    setCurrentFontRenderer(nullptr);
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(line.size()));
+}
+BENCHMARK(BM_FontPrint);
+
+}  // namespace

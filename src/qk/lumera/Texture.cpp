@@ -1,0 +1,1 @@
+#include "qk/lumera/Texture.hpp"

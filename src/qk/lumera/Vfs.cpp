@@ -1,0 +1,13 @@
+#include "qk/lumera/Vfs.hpp"
+
+#include "qk/core/File.hpp"
+
+namespace qk::lumera {
+
+std::vector<std::uint8_t> DiskFolder::readAll(const std::string& name) {
+    const std::string path = !name.empty() && name.front() == '/' ? name : root_ + "/" + name;
+    const std::string bytes = qk::readFile(path);
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+}  // namespace qk::lumera

@@ -1,0 +1,4 @@
+#include "support/TestModules.hpp"
+#include "qk/lumera/Modules.hpp"
+
+void qkAddTestModules(qk::Startup& s) { qk::lumera::addLumeraModules(s); }
