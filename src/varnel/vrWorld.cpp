@@ -284,7 +284,13 @@ void vrWorld::solve(const vrTimeStep& ts) {
     }
 
     for (vrBody* b = bodyList_; b; b = b->next) {
-        if ((b->flags & (vrBody::sleepFlag | vrBody::frozenFlag)) != 0 || b->isStatic) continue;
+        if ((b->flags & (vrBody::sleepFlag | vrBody::frozenFlag)) != 0 || b->isStatic) {
+            // Not solved in this step: what the generators added must not pile up and land
+            // all at once when the body wakes.
+            b->force = vrVec2{};
+            b->torque = 0.0f;
+            continue;
+        }
         if (!b->synchronizeShapes() && boundaryListener) boundaryListener->violation(b);
     }
 
