@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "varnel/collision/pairwise/vrTimeOfImpact.hpp"
 #include "varnel/collision/shapes/vrFluidParticle.hpp"
+#include "varnel/common/vrConstants.hpp"
 #include "varnel/dynamics/contact/vrContact.hpp"
 #include "varnel/dynamics/fluid/vrSPHSimulation.hpp"
 #include "varnel/dynamics/joints/vrGearJoint.hpp"
@@ -42,7 +44,10 @@ void unlinkJointEdge(vrJointEdge* edge, vrJointEdge*& head) {
 }  // namespace
 
 vrWorld::vrWorld(const vrAABB& worldAABB, vrVec2 gravity, bool allowSleep_)
-    : allowSleep(allowSleep_), gravity_(gravity), island_(0, 0, 0, nullptr) {
+    : allowSleep(allowSleep_),
+      gravity_(gravity),
+      island_(0, 0, 0, nullptr),
+      toiIsland_(0, toiIslandCapacity, toiIslandCapacity, nullptr) {
     forceRegistry = std::make_unique<vrForceRegistry>();
     contactManager = std::make_unique<vrContactManager>(this);
     broadPhase = std::make_unique<vrBroadPhase>(worldAABB, contactManager.get());
@@ -216,6 +221,7 @@ void vrWorld::step(float dt, std::int32_t velocityIterations, std::int32_t posit
     contactManager->collide();
     forceRegistry->updateForces();
     if (ts.dt > 0.0f) solve(ts);
+    if (continuousPhysics && ts.dt > 0.0f) solveTOI(ts);
     inv_dt0 = ts.inv_dt;
 }
 
@@ -278,13 +284,172 @@ void vrWorld::solve(const vrTimeStep& ts) {
     }
 
     for (vrBody* b = bodyList_; b; b = b->next) {
-        if ((b->flags & (vrBody::sleepFlag | vrBody::frozenFlag)) != 0 || b->isStatic) continue;
+        if ((b->flags & (vrBody::sleepFlag | vrBody::frozenFlag)) != 0 || b->isStatic) {
+            // Not solved in this step: what the generators added must not pile up and land
+            // all at once when the body wakes.
+            b->force = vrVec2{};
+            b->torque = 0.0f;
+            continue;
+        }
         if (!b->synchronizeShapes() && boundaryListener) boundaryListener->violation(b);
     }
 
     if (fluidSimulation) stepFluid(ts);
 
     broadPhase->commit();
+}
+
+void vrWorld::solveTOI(const vrTimeStep& ts) {
+    toiIsland_.reset(bodyCount_, toiIslandCapacity, toiIslandCapacity, contactListener_);
+    if (queue_.size() < static_cast<std::size_t>(bodyCount_)) {
+        queue_.resize(static_cast<std::size_t>(bodyCount_));
+    }
+
+    for (vrBody* b = bodyList_; b; b = b->next) {
+        b->flags &= ~std::uint32_t{vrBody::islandFlag};
+        b->sweep.t0 = 0.0f;
+    }
+    constexpr std::uint32_t passFlags = vrContact::islandFlag | vrContact::toiFlag;
+    for (vrContact* c = contactList; c; c = c->next) c->flags &= ~passFlags;
+    for (vrJoint* j = jointList_; j; j = j->next) j->setIslandFlag(false);
+
+    // Every event's time is at least the one before. Events at one time are fine as long as
+    // each contact can have its own, but a run of them longer than the contact count means the
+    // pass is going round without getting anywhere (rounding can hand a contact back the time
+    // it just had), so it ends there.
+    float eventTime = -1.0f;
+    std::int32_t eventsAtTime = 0;
+    constexpr float lastTOI = 1.0f - 100.0f * floatEpsilon;
+
+    for (;;) {
+        vrContact* minContact = nullptr;
+        float minTOI = 1.0f;
+        for (vrContact* c = contactList; c; c = c->next) {
+            if ((c->flags & (vrContact::slowFlag | vrContact::nonSolidFlag)) != 0) continue;
+            float toi = 1.0f;
+            if ((c->flags & vrContact::toiFlag) != 0) {
+                toi = c->toi();
+            } else {
+                vrShape* s1 = c->shape1();
+                vrShape* s2 = c->shape2();
+                vrBody* b1 = s1->body;
+                vrBody* b2 = s2->body;
+                if ((b1->isStatic || b1->isSleeping()) && (b2->isStatic || b2->isSleeping())) {
+                    continue;
+                }
+                // Both sweeps start at the later of the two start times.
+                float t0 = b1->sweep.t0;
+                if (b1->sweep.t0 < b2->sweep.t0) {
+                    t0 = b2->sweep.t0;
+                    b1->sweep.advance(t0);
+                } else if (b2->sweep.t0 < b1->sweep.t0) {
+                    t0 = b1->sweep.t0;
+                    b2->sweep.advance(t0);
+                }
+                toi = timeOfImpact(*s1, b1->sweep, *s2, b2->sweep);
+                if (toi > 0.0f && toi < 1.0f) {
+                    // From a fraction of the rest of the step to one of the whole step.
+                    toi = std::min((1.0f - toi) * t0 + toi, 1.0f);
+                }
+                c->setToi(toi);
+                c->flags |= vrContact::toiFlag;
+            }
+            if (floatEpsilon < toi && toi < minTOI) {
+                minContact = c;
+                minTOI = toi;
+            }
+        }
+        if (!minContact || minTOI > lastTOI) break;
+
+        if (minTOI > eventTime) {
+            eventTime = minTOI;
+            eventsAtTime = 0;
+        } else if (++eventsAtTime > contactCount) {
+            break;
+        }
+
+        vrBody* b1 = minContact->shape1()->body;
+        vrBody* b2 = minContact->shape2()->body;
+        b1->advance(minTOI);
+        b2->advance(minTOI);
+        // The manifold of the new poses; the listener hears of its points.
+        minContact->update(contactListener_);
+        minContact->flags &= ~std::uint32_t{vrContact::toiFlag};
+        if (minContact->manifoldCount() == 0) continue;
+
+        // The sub-island, breadth first from a body that can move. Once its contacts or joints
+        // are full, further ones are left out, and so are the bodies only they would bring in.
+        vrBody* seed = b1->isStatic ? b2 : b1;
+        toiIsland_.clear();
+        std::size_t head = 0;
+        std::size_t tail = 0;
+        queue_[tail++] = seed;
+        seed->flags |= vrBody::islandFlag;
+        auto reach = [&](vrBody* other) {
+            if ((other->flags & vrBody::islandFlag) != 0) return;
+            if (!other->isStatic) {
+                other->advance(minTOI);
+                other->wakeUp();
+            }
+            queue_[tail++] = other;
+            other->flags |= vrBody::islandFlag;
+        };
+        while (head < tail) {
+            vrBody* b = queue_[head++];
+            toiIsland_.addBody(b);
+            b->flags &= ~std::uint32_t{vrBody::sleepFlag};
+            if (b->isStatic) continue;
+
+            constexpr std::uint32_t skipContact =
+                vrContact::nonSolidFlag | vrContact::slowFlag | vrContact::islandFlag;
+            for (vrContactEdge* cn = b->contactList; cn; cn = cn->next) {
+                if (toiIsland_.contactCount >= toiIsland_.contactCapacity()) break;
+                vrContact* c = cn->contact;
+                if ((c->flags & skipContact) != 0 || c->manifoldCount() == 0) continue;
+                toiIsland_.addContact(c);
+                c->flags |= vrContact::islandFlag;
+                reach(cn->other);
+            }
+            for (vrJointEdge* jn = b->jointList; jn; jn = jn->next) {
+                if (toiIsland_.jointCount >= toiIsland_.jointCapacity()) break;
+                vrJoint* j = jn->joint;
+                if (j->islandFlag()) continue;
+                toiIsland_.addJoint(j);
+                j->setIslandFlag(true);
+                reach(jn->other);
+            }
+        }
+
+        vrTimeStep subStep;
+        subStep.dt = (1.0f - minTOI) * ts.dt;
+        subStep.inv_dt = subStep.dt > 0.0f ? 1.0f / subStep.dt : 0.0f;
+        subStep.dtRatio = 0.0f;
+        subStep.velocityIterations = ts.velocityIterations;
+        subStep.positionIterations = ts.positionIterations;
+        subStep.warmStarting = false;
+        toiIsland_.solveTOI(subStep);
+
+        // The sub-island's flags go first: a body frozen by its synchronization below takes its
+        // contacts with it.
+        for (std::int32_t i = 0; i < toiIsland_.contactCount; ++i) {
+            toiIsland_.contacts[static_cast<std::size_t>(i)]->flags &= ~passFlags;
+        }
+        for (std::int32_t i = 0; i < toiIsland_.jointCount; ++i) {
+            toiIsland_.joints[static_cast<std::size_t>(i)]->setIslandFlag(false);
+        }
+        for (std::int32_t i = 0; i < toiIsland_.bodyCount; ++i) {
+            vrBody* b = toiIsland_.bodies[static_cast<std::size_t>(i)];
+            b->flags &= ~std::uint32_t{vrBody::islandFlag};
+            if ((b->flags & (vrBody::frozenFlag | vrBody::sleepFlag)) != 0 || b->isStatic) continue;
+            if (!b->synchronizeShapes() && boundaryListener) boundaryListener->violation(b);
+            // Their sweeps changed.
+            for (vrContactEdge* cn = b->contactList; cn; cn = cn->next) {
+                cn->contact->flags &= ~std::uint32_t{vrContact::toiFlag};
+            }
+        }
+
+        broadPhase->commit();
+    }
 }
 
 void vrWorld::stepFluid(const vrTimeStep& ts) {

@@ -27,6 +27,10 @@ class vrJointDef;
 
 class vrWorld {
 public:
+    // Contacts and joints one time-of-impact sub-island holds; further ones reachable from the
+    // event are left out of its solve.
+    static constexpr std::int32_t toiIslandCapacity = 32;
+
     // A world over worldAABB with a static ground body at the origin.
     vrWorld(const vrAABB& worldAABB, vrVec2 gravity, bool allowSleep);
     ~vrWorld();
@@ -61,9 +65,10 @@ public:
     std::vector<vrForceGenerator*> forces() const { return forceRegistry->list(); }
     vrBody* groundBody() const { return groundBody_; }
 
-    // Collides, applies the force generators, solves the islands and moves the proxies. The
-    // world is locked meanwhile, and unlocked again however the step ends. A step called from
-    // inside a step does nothing.
+    // Collides, applies the force generators, solves the islands, moves the proxies and then,
+    // with continuous physics on, resolves fast motion by time of impact. The world is locked
+    // meanwhile, and unlocked again however the step ends. A step called from inside a step
+    // does nothing.
     void step(float dt, std::int32_t velocityIterations, std::int32_t positionIterations);
 
     // The shapes whose proxies overlap box: maxCount entries, the first ones the shapes found
@@ -118,6 +123,8 @@ public:
 
 private:
     void solve(const vrTimeStep& step);
+    // The continuous pass: one sub-step per time-of-impact event, earliest first.
+    void solveTOI(const vrTimeStep& step);
     // Moves the fluid, then lets the fluid contacts push particles out of rigid shapes and hand
     // the particles' forces to the bodies.
     void stepFluid(const vrTimeStep& step);
@@ -138,6 +145,10 @@ private:
     // Reused from step to step, so that a steady world steps without allocating.
     vrIsland island_;
     std::vector<vrBody*> stack_;
+    // The continuous pass's island, its contact and joint room fixed at toiIslandCapacity, and
+    // its breadth-first queue.
+    vrIsland toiIsland_;
+    std::vector<vrBody*> queue_;
 };
 
 }  // namespace varnel

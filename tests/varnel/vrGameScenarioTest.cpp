@@ -11,7 +11,8 @@ namespace {
 
 // Checks the order of the callbacks within each step: contact points while contacts are
 // evaluated, then solver results, then boundary reports, then points of contacts that the
-// closing broad-phase commit ended. Per point, add comes first and remove last.
+// closing broad-phase commit ended. Each time-of-impact event of the continuous pass repeats
+// that order for its own contact and sub-island. Per point, add comes first and remove last.
 class OrderChecker : public vrContactListener, public vrBoundaryListener {
 public:
     explicit OrderChecker(test::WrapAround& wrap) : wrap_(wrap) {}
@@ -23,12 +24,14 @@ public:
     }
 
     void add(const vrContactPoint& p) override {
+        startRoundAfterSolve();
         expectPhase(collide, "add");
         ++adds;
         // A change of reference face adds the new points before it removes the old ones.
         EXPECT_LE(++points_[pairOf(p)], 4);
     }
     void persist(const vrContactPoint& p) override {
+        startRoundAfterSolve();
         expectPhase(collide, "persist");
         ++persists;
         EXPECT_GT(points_[pairOf(p)], 0) << "persist before add";
@@ -50,11 +53,18 @@ public:
     }
 
     int adds = 0, persists = 0, removes = 0, results = 0;
+    int rounds = 0;  // continuous-pass events that reported points
 
 private:
     enum Phase { collide, solved, bounded, committed };
     static std::tuple<vrShape*, vrShape*> pairOf(const vrContactPoint& p) {
         return {p.shape1, p.shape2};
+    }
+    // Points reported once the step's solve has run belong to a time-of-impact event.
+    void startRoundAfterSolve() {
+        if (phase_ == collide) return;
+        phase_ = collide;
+        ++rounds;
     }
     void expectPhase(Phase at, const char* what) {
         EXPECT_LE(phase_, at) << what << " out of order";
@@ -107,6 +117,8 @@ TEST(vrGameScenario, SixThousandStepsStayFiniteInsideTheArenaWithOrderedCallback
     EXPECT_GT(checker.persists, 0);
     EXPECT_GT(checker.results, 0);
     EXPECT_GT(game.wrap.calls, 0);
+    // Falling onto the planet gave the continuous pass events to report.
+    EXPECT_GT(checker.rounds, 0);
 }
 
 }  // namespace

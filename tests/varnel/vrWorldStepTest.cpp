@@ -8,6 +8,7 @@
 #include "support/AllocationCounter.hpp"
 #include "varnel/dynamics/contact/vrContact.hpp"
 #include "varnel/dynamics/forces/vrWind.hpp"
+#include "varnel/dynamics/joints/vrDistanceJoint.hpp"
 #include "varnel/dynamics/joints/vrJoint.hpp"
 #include "varnel/vrStepSupport.hpp"
 #include "varnel/vrTestSupport.hpp"
@@ -37,6 +38,9 @@ float deepestSeparation(const vrWorld& world) {
 
 TEST(vrWorldStep, DroppedBoxComesToRestAndSleepsAfterHalfASecondOfRest) {
     vrWorld world(bigBox(), vrVec2(0.0f, -10.0f), true);
+    // The landing's time-of-impact sub-step would stop the box after the island's sleep test
+    // has seen it moving, a step before the island's clock starts.
+    world.setContinuousPhysics(false);
     addGround(world);
     vrBody* box = addBox(world, vrVec2(0.0f, 2.0f), 0.5f, 0.5f);
     int restingSince = -1;
@@ -270,6 +274,30 @@ TEST(vrWorldStep, ZeroStepCollidesAndAppliesForcesButMovesNothing) {
     EXPECT_EQ(world.inv_dt0, 0.0f);
 }
 
+TEST(vrWorldStep, ForcesOnBodiesLeftOutOfTheSolveDoNotPileUp) {
+    vrWorld world(bigBox(), vrVec2(0.0f, -10.0f), true);
+    addGround(world);
+    vrBody* box = addBox(world, vrVec2(0.0f, 0.5f), 0.5f, 0.5f);
+    for (int i = 0; i < 300; ++i) world.step(dt, 10, 8);
+    ASSERT_TRUE(box->isSleeping());
+    // A breeze too weak to wake the box acts on it while it sleeps.
+    auto wind = std::make_shared<vrWind>();
+    wind->body = box;
+    wind->active = true;
+    wind->force = vrVec2(0.01f, 0.0f);
+    world.addForce(wind);
+    vrBody* ground = world.bodyList()->next;
+    ground->force = vrVec2(5.0f, 0.0f);  // a static body is never solved either
+    for (int i = 0; i < 600; ++i) world.step(dt, 10, 8);
+    EXPECT_TRUE(box->isSleeping());
+    EXPECT_VEC_NEAR(box->force, vrVec2(0.0f, 0.0f), 0.0f);
+    EXPECT_VEC_NEAR(ground->force, vrVec2(0.0f, 0.0f), 0.0f);
+    // The force the generators add in a step is still there for the step's own solve.
+    box->wakeUp();
+    world.step(0.0f, 10, 8);
+    EXPECT_VEC_NEAR(box->force, vrVec2(0.01f, 0.0f), 0.0f);
+}
+
 TEST(vrWorldStep, WarmStartingCarriesImpulsesAndTheFirstStepScalesThemAway) {
     vrWorld world(bigBox(), vrVec2(0.0f, -10.0f), false);
     addGround(world);
@@ -331,6 +359,8 @@ struct Meddler : vrContactListener {
     bool tried = false;
     vrBody* created = reinterpret_cast<vrBody*>(1);
     vrJoint* joint = reinterpret_cast<vrJoint*>(1);
+    vrJoint* existing = nullptr;  // a joint made before the step
+    bool jointDestroyed = true;
     bool destroyed = true;
     bool forceAdded = false;
     void add(const vrContactPoint&) override {
@@ -342,6 +372,7 @@ struct Meddler : vrContactListener {
         def.body1 = victim;
         def.body2 = world->groundBody();
         joint = world->createJoint(def);
+        jointDestroyed = world->destroyJoint(existing);
         auto wind = std::make_shared<vrWind>();
         forceAdded = world->addForce(wind);
         // A step inside the step does nothing rather than walk the lists twice over.
@@ -360,6 +391,16 @@ TEST(vrWorldLock, StructuralChangesAreRefusedInsideTheStep) {
     Meddler meddler;
     meddler.world = &world;
     meddler.victim = box;
+    vrDistanceJointDef tether;
+    tether.type = distanceJoint;
+    tether.body1 = box;
+    tether.body2 = world.groundBody();
+    tether.length = 1.0f;
+    tether.frequencyHz = 0.0f;
+    tether.dampingRatio = 0.0f;
+    tether.collideConnected = true;
+    meddler.existing = world.createJoint(tether);
+    ASSERT_NE(meddler.existing, nullptr);
     world.setContactListener(&meddler);
     const int bodies = world.bodyCount();
     world.step(dt, 10, 8);
@@ -367,13 +408,17 @@ TEST(vrWorldLock, StructuralChangesAreRefusedInsideTheStep) {
     EXPECT_EQ(meddler.created, nullptr);
     EXPECT_FALSE(meddler.destroyed);
     EXPECT_EQ(meddler.joint, nullptr);
+    EXPECT_FALSE(meddler.jointDestroyed);
     EXPECT_TRUE(meddler.forceAdded);  // not a structural change
     EXPECT_EQ(world.bodyCount(), bodies);
-    EXPECT_EQ(world.jointCount(), 0);
+    EXPECT_EQ(world.jointCount(), 1);
+    EXPECT_EQ(world.jointList(), meddler.existing);
     EXPECT_FALSE(world.isLocked());
     EXPECT_FALSE(world.destroyJoint(nullptr));
     // Unlocked again, the same calls work.
     EXPECT_NE(world.createBody(vrBodyDef()), nullptr);
+    EXPECT_TRUE(world.destroyJoint(meddler.existing));
+    EXPECT_EQ(world.jointCount(), 0);
     EXPECT_TRUE(world.destroyBody(box));
 }
 

@@ -15,6 +15,13 @@ bool Startup::has(std::string_view name) const {
     return false;
 }
 
+std::vector<std::string_view> Startup::names() const {
+    std::vector<std::string_view> out;
+    out.reserve(modules_.size());
+    for (const auto& m : modules_) out.emplace_back(m.name);
+    return out;
+}
+
 void Startup::initAll() {
     // Index loop: an initialiser may add further modules.
     for (std::size_t i = 0; i < modules_.size(); ++i) {

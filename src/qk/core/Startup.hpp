@@ -15,6 +15,8 @@ public:
 
     void add(std::string_view name, Fn init, Fn fini = nullptr);
     bool has(std::string_view name) const;
+    // The module names in order of addition (the order they start in).
+    std::vector<std::string_view> names() const;
     // Runs the initialisers not yet run, in order of addition.
     void initAll();
     // Runs the finalisers of the initialised modules, newest first.

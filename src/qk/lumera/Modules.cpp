@@ -1,13 +1,12 @@
 #include "qk/lumera/Modules.hpp"
 
-#include "dynload/freetype/ft.hpp"
+#include "qk/zof/Modules.hpp"
 
 namespace qk::lumera {
 
 void addLumeraModules(qk::Startup& s) {
-    qk::addFrameworkModules(s);
-    // Fonts load FreeType on first use; its loader record must be filled by then.
-    dynload::freetype::addFreeTypeModule(s);
+    // The platform's start-up includes FreeType's loader record, which fonts need on first use.
+    qk::addPlatformModules(s);
 }
 
 }  // namespace qk::lumera

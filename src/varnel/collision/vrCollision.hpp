@@ -39,6 +39,13 @@ struct vrManifold {
     std::int32_t pointCount = 0;
 };
 
+// Stores a world point as a manifold point's two body-frame points.
+constexpr void setWorldPoint(vrManifoldPoint& mp, vrVec2 p, const vrTransform& tf1,
+                             const vrTransform& tf2) {
+    mp.localPoint1 = mulT(tf1, p);
+    mp.localPoint2 = mulT(tf2, p);
+}
+
 // The placement the narrow phase uses for a shape: its body's current transform, or the
 // identity for a shape that is on no body.
 vrTransform shapeTransform(const vrShape& shape);

@@ -84,8 +84,9 @@ void vrBody::link(std::unique_ptr<vrShape> shape) {
     vrShape* s = shape.get();
     shapes_.reserve(shapes_.size() + 1);
     s->body = this;
-    // The broad phase may refuse the proxy (pools full); the body is then as it was.
-    s->createProxy(broadPhase(), transform);
+    // The broad phase may refuse the proxy (pools full); the body is then as it was. A frozen
+    // body has no proxies: its new shape gets one when the body is unfrozen, with the others.
+    if (!isFrozen()) s->createProxy(broadPhase(), transform);
     shapes_.push_back(std::move(shape));
     s->next = shapeList_;
     shapeList_ = s;

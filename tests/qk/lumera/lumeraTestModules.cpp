@@ -1,4 +1,10 @@
-#include "support/TestModules.hpp"
-#include "qk/lumera/Modules.hpp"
+#include <cstdlib>
 
-void qkAddTestModules(qk::Startup& s) { qk::lumera::addLumeraModules(s); }
+#include "qk/lumera/Modules.hpp"
+#include "support/TestModules.hpp"
+
+// The toolkit's tests need no display: without one the start-up's priming window opens nothing.
+void qkAddTestModules(qk::Startup& s) {
+    unsetenv("DISPLAY");
+    qk::lumera::addLumeraModules(s);
+}

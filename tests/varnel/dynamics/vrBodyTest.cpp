@@ -578,6 +578,31 @@ TEST_F(BodyTest, FreezeAndUnfreezeGiveTheProxiesBack) {
     EXPECT_TRUE(allHaveProxies(b));
 }
 
+TEST_F(BodyTest, ShapeAddedToAFrozenBodyWaitsForTheUnfreeze) {
+    vrBody* resting = body(vrVec2(0, 0));
+    resting->createShape(box(2.0f, 2.0f));
+    vrBody* b = body(vrVec2(1, 0));
+    b->createShape(circle(1.0f));
+    b->setMassFromShapes();
+    // Its first shape left the box and froze it; the next one is made inside the box.
+    b->setPosition(vrVec2(150, 0));
+    ASSERT_FALSE(b->synchronizeShapes());
+    ASSERT_TRUE(b->isFrozen());
+    vrCircleDef nearBox(1.0f, 0.5f);
+    nearBox.localPosition = vrVec2(-149, 0);
+    b->createShape(nearBox);
+    // A frozen body has no proxies, so no contacts that would pull it into an island.
+    EXPECT_TRUE(noneHasAProxy(b));
+    EXPECT_EQ(world.proxyCount(), 1);
+    EXPECT_EQ(world.pairCount(), 0);
+
+    // Brought back with both shapes inside the box, both take part again.
+    b->setPosition(vrVec2(50, 0));
+    EXPECT_TRUE(b->unfreeze());
+    EXPECT_TRUE(allHaveProxies(b));
+    EXPECT_EQ(world.proxyCount(), 3);
+}
+
 TEST_F(BodyTest, SynchronizeShapesWithoutFreezing) {
     vrBodyDef def;
     def.allowFreeze = false;

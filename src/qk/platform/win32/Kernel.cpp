@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "qk/utils/log/ConsoleColor.hpp"
+
 namespace qk::win32 {
 
 namespace {
@@ -101,17 +103,13 @@ HANDLE WINAPI GetStdHandle(DWORD which) {
 }
 
 std::string ansiForConsoleAttribute(WORD attributes) {
-    // The console's bits are blue 1, green 2, red 4; ANSI counts red 1, green 2, blue 4.
-    auto ansiColour = [](unsigned bits) {
-        return ((bits & 4) ? 1 : 0) | ((bits & 2) ? 2 : 0) | ((bits & 1) ? 4 : 0);
-    };
-    const int fg = ansiColour(attributes & 0x7) + ((attributes & FOREGROUND_INTENSITY) ? 90 : 30);
+    const int fg = qk::ansiColour(attributes & 0x7) + ((attributes & FOREGROUND_INTENSITY) ? 90 : 30);
     std::string out = "\x1b[0;" + std::to_string(fg);
     const unsigned bg = (attributes >> 4) & 0x7;
     const bool bgBright = (attributes & BACKGROUND_INTENSITY) != 0;
     // A black background is left as the terminal's own, so light themes stay readable.
     if (bg != 0 || bgBright) {
-        out += ";" + std::to_string(ansiColour(bg) + (bgBright ? 100 : 40));
+        out += ";" + std::to_string(qk::ansiColour(bg) + (bgBright ? 100 : 40));
     }
     out += "m";
     return out;

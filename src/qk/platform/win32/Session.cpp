@@ -403,7 +403,7 @@ void translate(XEvent& ev) {
             }
             break;
         case MapNotify:
-            if (ev.xmap.window == w->xwin && w->minimized) {
+            if (ev.xmap.window == w->xwin && w->minimized && ev.xmap.serial >= w->iconifySerial) {
                 w->minimized = false;
                 w->sentWidth = w->clientWidth;
                 w->sentHeight = w->clientHeight;

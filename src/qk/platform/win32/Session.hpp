@@ -51,6 +51,9 @@ struct Wnd {
     int sentHeight = -1;
     POINT sentOrigin{INT32_MIN, INT32_MIN};
     unsigned long ownConfigureSerial = 0;
+    // The first request of our last minimise: a map the server reports from before it (the
+    // showing that preceded it) is no restore.
+    unsigned long iconifySerial = 0;
 
     bool visible = false;
     bool minimized = false;

@@ -656,6 +656,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command) {
             }
             if (!w->minimized) {
                 w->minimized = true;
+                w->iconifySerial = NextRequest(s.dpy);
                 XIconifyWindow(s.dpy, w->xwin, s.screen);
                 XFlush(s.dpy);
                 send(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
@@ -717,33 +718,29 @@ BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect) {
     return TRUE;
 }
 
-BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT point) {
+namespace {
+
+// Moves a point between a window's client area and the screen, one way or the other.
+BOOL translatePoint(HWND hwnd, LPPOINT point, bool toScreen) {
     Wnd* w = detail::findWindow(hwnd);
     if (w == nullptr || point == nullptr) {
         return FALSE;
     }
     Session& s = session();
-    int rx = 0;
-    int ry = 0;
+    int x = 0;
+    int y = 0;
     ::Window child = 0;
-    XTranslateCoordinates(s.dpy, w->xwin, s.root, point->x, point->y, &rx, &ry, &child);
-    *point = POINT{rx, ry};
+    XTranslateCoordinates(s.dpy, toScreen ? w->xwin : s.root, toScreen ? s.root : w->xwin, point->x,
+                          point->y, &x, &y, &child);
+    *point = POINT{x, y};
     return TRUE;
 }
 
-BOOL WINAPI ScreenToClient(HWND hwnd, LPPOINT point) {
-    Wnd* w = detail::findWindow(hwnd);
-    if (w == nullptr || point == nullptr) {
-        return FALSE;
-    }
-    Session& s = session();
-    int cx = 0;
-    int cy = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(s.dpy, s.root, w->xwin, point->x, point->y, &cx, &cy, &child);
-    *point = POINT{cx, cy};
-    return TRUE;
-}
+}  // namespace
+
+BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT point) { return translatePoint(hwnd, point, true); }
+
+BOOL WINAPI ScreenToClient(HWND hwnd, LPPOINT point) { return translatePoint(hwnd, point, false); }
 
 // ---------------------------------------------------------------------------------------
 // Messages

@@ -105,8 +105,9 @@ bool operator==(const mat4& a, const mat4& b) {
 }
 
 quat operator*(const quat& a, const quat& b) {
-    const Wide ax = a.x, ay = a.y, az = a.z, aw = a.w;
-    const Wide bx = b.x, by = b.y, bz = b.z, bw = b.w;
+    const auto wide = [](float f) { return static_cast<Wide>(f); };
+    const Wide ax = wide(a.x), ay = wide(a.y), az = wide(a.z), aw = wide(a.w);
+    const Wide bx = wide(b.x), by = wide(b.y), bz = wide(b.z), bw = wide(b.w);
     quat q;
     q.x = static_cast<float>(ay * bz + aw * bx + ax * bw - az * by);
     q.y = static_cast<float>(az * bx + aw * by + ay * bw - ax * bz);

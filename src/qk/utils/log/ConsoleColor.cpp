@@ -9,10 +9,9 @@ namespace qk {
 namespace {
 std::atomic<ConsoleTextAttributeFn> attributeFn{&ansiConsoleTextAttribute};
 std::atomic<int> forced{-1};  // -1: ask the system; else 0 or 1
-
-// Win32 colour bits (blue 1, green 2, red 4) to the ANSI colour number (red 1, green 2, blue 4).
-int ansiColour(unsigned bits) { return ((bits & 4) ? 1 : 0) | ((bits & 2) ? 2 : 0) | ((bits & 1) ? 4 : 0); }
 }  // namespace
+
+int ansiColour(unsigned bits) noexcept { return ((bits & 4) ? 1 : 0) | ((bits & 2) ? 2 : 0) | ((bits & 1) ? 4 : 0); }
 
 bool setConsoleTextAttribute(OutputStream& console, std::uint16_t attribute) {
     return attributeFn.load(std::memory_order_relaxed)(console, attribute);

@@ -23,6 +23,9 @@ void setConsoleTextAttributeFn(ConsoleTextAttributeFn fn) noexcept;
 // The stand-in and its parts.
 bool ansiConsoleTextAttribute(OutputStream& console, std::uint16_t attribute);
 std::string ansiSequence(std::uint16_t attribute);
+// The three colour bits of an attribute (blue 1, green 2, red 4) as an ANSI colour number
+// (red 1, green 2, blue 4).
+int ansiColour(unsigned bits) noexcept;
 // Whether the stream is a terminal; tests force the answer (nullopt: ask the system).
 bool isTerminal(const OutputStream& stream);
 void forceTerminal(std::optional<bool> answer) noexcept;

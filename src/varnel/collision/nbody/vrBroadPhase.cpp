@@ -156,6 +156,17 @@ void vrBroadPhase::query(std::int32_t& lowerQueryOut, std::int32_t& upperQueryOu
     upperQueryOut = upperQuery;
 }
 
+void vrBroadPhase::reindexBounds(int axis, std::int32_t from, std::int32_t to) {
+    const vrBound* b = bounds[at(axis)].data();
+    for (std::int32_t i = from; i < to; ++i) {
+        vrProxy& p = proxyPool[at(b[i].proxyId)];
+        if (b[i].isLower())
+            p.lowerBounds[axis] = i;
+        else
+            p.upperBounds[axis] = i;
+    }
+}
+
 std::int32_t vrBroadPhase::liveProxyOrThrow(std::int32_t id, const char* operation) const {
     // A free slot's lowerBounds[0] holds the free-list link and its other indices are null:
     // working on it would corrupt live bounds.
@@ -209,13 +220,7 @@ std::int32_t vrBroadPhase::createProxy(const vrAABB& box, void* userData) {
 
         for (std::int32_t i = lo; i < hi; ++i) ++b[i].stabbingCount;
 
-        for (std::int32_t i = lo; i < boundCount + 2; ++i) {
-            vrProxy& p = proxyPool[at(b[i].proxyId)];
-            if (b[i].isLower())
-                p.lowerBounds[axis] = i;
-            else
-                p.upperBounds[axis] = i;
-        }
+        reindexBounds(axis, lo, boundCount + 2);
     }
     ++proxyCount;
 
@@ -241,13 +246,7 @@ void vrBroadPhase::destroyProxy(std::int32_t id) {
         std::copy(b + lo + 1, b + hi, b + lo);
         std::copy(b + hi + 1, b + boundCount, b + hi - 1);
 
-        for (std::int32_t i = lo; i < boundCount - 2; ++i) {
-            vrProxy& p = proxyPool[at(b[i].proxyId)];
-            if (b[i].isLower())
-                p.lowerBounds[axis] = i;
-            else
-                p.upperBounds[axis] = i;
-        }
+        reindexBounds(axis, lo, boundCount - 2);
         for (std::int32_t i = lo; i < hi - 1; ++i) --b[i].stabbingCount;
 
         std::int32_t ignoredLower, ignoredUpper;

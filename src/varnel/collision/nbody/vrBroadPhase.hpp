@@ -102,6 +102,8 @@ private:
     // can finish consistently before raising.
     void bufferPairDuringMove(std::int32_t id1, std::int32_t id2);
     std::int32_t liveProxyOrThrow(std::int32_t id, const char* operation) const;
+    // Stores the position of every bound in [from, to) of the axis as its proxy's index.
+    void reindexBounds(int axis, std::int32_t from, std::int32_t to);
 
     bool pairPoolFull_ = false;
 };

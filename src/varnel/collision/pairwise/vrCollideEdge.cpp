@@ -21,6 +21,31 @@ vrContactId edgeId(std::int32_t feature) {
     return id;
 }
 
+// The one point of a circle against an edge: on the circle's surface against the normal.
+void setCirclePoint(vrManifold& manifold, vrVec2 normal, float separation, vrVec2 c, float r,
+                    const vrTransform& tf1, const vrTransform& tf2) {
+    manifold.pointCount = 1;
+    manifold.normal = normal;
+    vrManifoldPoint& mp = manifold.points[0];
+    mp.id.referenceEdge = 0;
+    mp.separation = separation;
+    setWorldPoint(mp, c - r * normal, tf1, tf2);
+}
+
+// A polygon vertex (polygon frame) below the edge line as a point of the face case.
+void setVertexPoint(vrManifoldPoint& mp, vrVec2 vertex, float separation, const vrTransform& tf1,
+                    const vrTransform& tf2) {
+    mp.localPoint1 = vertex;
+    mp.localPoint2 = mulT(tf2, mul(tf1, vertex));
+    mp.separation = separation;
+}
+
+// The height below the edge, blended along the polygon side to where it passes the edge's
+// end; the near height alone when the ratio is not clearly inside (0, 1).
+float blendedSeparation(float ratio, float nearH, float farH, float fallback) {
+    return ratio > edgeSlop && ratio < 1.0f ? ratio * nearH + (1.0f - ratio) * farH : fallback;
+}
+
 }  // namespace
 
 void collideEdgeAndCircle(vrManifold& manifold, const vrEdge& edge, const vrTransform& tf1,
@@ -33,7 +58,6 @@ void collideEdgeAndCircle(vrManifold& manifold, const vrEdge& edge, const vrTran
     const vrVec2 b = edge.vertex2();
     const float r = circle.radius();
 
-    vrManifoldPoint& mp = manifold.points[0];
     vrVec2 d;
     const float dirDist = dot(cLocal - a, edge.direction());
     if (dirDist <= 0.0f) {
@@ -46,14 +70,7 @@ void collideEdgeAndCircle(vrManifold& manifold, const vrEdge& edge, const vrTran
     } else {
         const float separation = dot(cLocal - a, n);
         if (separation > r || separation < -r) return;
-        const vrVec2 normal = mul(tf1.R, n);
-        manifold.pointCount = 1;
-        manifold.normal = normal;
-        mp.id.referenceEdge = 0;
-        mp.separation = separation - r;
-        const vrVec2 position = c - r * normal;
-        mp.localPoint1 = mulT(tf1, position);
-        mp.localPoint2 = mulT(tf2, position);
+        setCirclePoint(manifold, mul(tf1.R, n), separation - r, c, r, tf1, tf2);
         return;
     }
 
@@ -69,13 +86,7 @@ void collideEdgeAndCircle(vrManifold& manifold, const vrEdge& edge, const vrTran
         separation = d.normalize() - r;
         normal = d;
     }
-    manifold.pointCount = 1;
-    manifold.normal = normal;
-    mp.id.referenceEdge = 0;
-    mp.separation = separation;
-    const vrVec2 position = c - r * normal;
-    mp.localPoint1 = mulT(tf1, position);
-    mp.localPoint2 = mulT(tf2, position);
+    setCirclePoint(manifold, normal, separation, c, r, tf1, tf2);
 }
 
 void collidePolyAndEdge(vrManifold& manifold, const vrPolygon& polygon, const vrTransform& tf1,
@@ -185,9 +196,7 @@ void collidePolyAndEdge(vrManifold& manifold, const vrPolygon& polygon, const vr
         manifold.pointCount = 1;
         vrManifoldPoint& mp = manifold.points[0];
         mp.id = edgeId(enterEnd);
-        mp.localPoint1 = vertices[enterEnd];
-        mp.localPoint2 = mulT(tf2, mul(tf1, vertices[enterEnd]));
-        mp.separation = enterH;
+        setVertexPoint(mp, vertices[enterEnd], enterH, tf1, tf2);
         return;
     }
 
@@ -204,36 +213,23 @@ void collidePolyAndEdge(vrManifold& manifold, const vrPolygon& polygon, const vr
     vrManifoldPoint& p0 = manifold.points[0];
     p0.id = edgeId(enterEnd);
     if (enterE <= length) {
-        p0.localPoint1 = vertices[enterEnd];
-        p0.localPoint2 = mulT(tf2, mul(tf1, vertices[enterEnd]));
-        p0.separation = enterH;
+        setVertexPoint(p0, vertices[enterEnd], enterH, tf1, tf2);
     } else {
         // Past the edge's second end: clamp there, with the side's height at that place.
         p0.localPoint1 = bLocal;
         p0.localPoint2 = edge.vertex2();
-        const float ratio = (length - exitE) / (enterE - exitE);
-        if (ratio > edgeSlop && ratio < 1.0f) {
-            p0.separation = ratio * enterH + (1.0f - ratio) * exitH;
-        } else {
-            p0.separation = enterH;
-        }
+        p0.separation = blendedSeparation((length - exitE) / (enterE - exitE), enterH, exitH, enterH);
     }
 
     vrManifoldPoint& p1 = manifold.points[1];
     p1.id = edgeId(exitStart);
     if (exitE >= 0.0f) {
-        p1.localPoint1 = vertices[exitStart];
-        p1.localPoint2 = mulT(tf2, mul(tf1, vertices[exitStart]));
-        p1.separation = exitH;
+        setVertexPoint(p1, vertices[exitStart], exitH, tf1, tf2);
     } else {
+        // Before the edge's first end: clamp there likewise.
         p1.localPoint1 = aLocal;
         p1.localPoint2 = edge.vertex1();
-        const float ratio = -enterE / (exitE - enterE);
-        if (ratio > edgeSlop && ratio < 1.0f) {
-            p1.separation = (1.0f - ratio) * enterH + ratio * exitH;
-        } else {
-            p1.separation = exitH;
-        }
+        p1.separation = blendedSeparation(-enterE / (exitE - enterE), exitH, enterH, exitH);
     }
     manifold.pointCount = 2;
 }

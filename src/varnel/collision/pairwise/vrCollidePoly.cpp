@@ -232,8 +232,7 @@ void collidePolygons(vrManifold& manifold, const vrPolygon& polyA, const vrPolyg
         if (separation <= 0.0f) {
             vrManifoldPoint& cp = manifold.points[pointCount];
             cp.separation = separation;
-            cp.localPoint1 = mulT(tfA, cv.v);
-            cp.localPoint2 = mulT(tfB, cv.v);
+            setWorldPoint(cp, cv.v, tfA, tfB);
             cp.id = cv.id;
             cp.id.flip = flip;
             ++pointCount;
@@ -242,20 +241,18 @@ void collidePolygons(vrManifold& manifold, const vrPolygon& polyA, const vrPolyg
     manifold.pointCount = pointCount;
 }
 
-bool collidePolygonAndParticle(const vrPolygon& polygon, const vrFluidParticle& particle,
-                               vrVec2& penetration, vrVec2& normal) {
-    const vrTransform tf = shapeTransform(polygon);
-    const vrVec2 cLocal = mulT(tf, particle.position);
-
+bool nearestPolygonFeature(const vrPolygon& polygon, vrVec2 localCenter, float radius,
+                           vrPolygonFeature& feature) {
     const std::vector<vrVec2>& vertices = polygon.vertices();
     const std::vector<vrVec2>& normals = polygon.normals();
     const std::int32_t count = polygon.vertexCount();
 
+    // The face the centre is least inside; first face wins ties.
     std::int32_t normalIndex = 0;
     float separation = -floatMax;
     for (std::int32_t i = 0; i < count; ++i) {
-        const float s = dot(normals[i], cLocal - vertices[i]);
-        if (s > particleRadius) return false;
+        const float s = dot(normals[i], localCenter - vertices[i]);
+        if (s > radius) return false;
         if (s > separation) {
             separation = s;
             normalIndex = i;
@@ -263,33 +260,54 @@ bool collidePolygonAndParticle(const vrPolygon& polygon, const vrFluidParticle& 
     }
 
     if (separation < floatEpsilon) {
-        normal = mul(tf.R, normals[normalIndex]);
-        penetration = (separation - particleRadius) * normal;
+        // Inside (or on) the polygon: out through the nearest face.
+        feature.normal = normals[normalIndex];
+        feature.distance = separation;
+        feature.incidentEdge = static_cast<std::uint8_t>(normalIndex);
+        feature.incidentVertex = nullFeature;
         return true;
     }
 
+    // Outside: the nearest point of that face, which may be one of its ends.
     const std::int32_t vertIndex1 = normalIndex;
     const std::int32_t vertIndex2 = normalIndex + 1 < count ? normalIndex + 1 : 0;
     vrVec2 e = vertices[vertIndex2] - vertices[vertIndex1];
     const float length = e.normalize();
-    const float u = dot(cLocal - vertices[vertIndex1], e);
+    const float u = dot(localCenter - vertices[vertIndex1], e);
 
     vrVec2 p;
     if (u <= 0.0f) {
         p = vertices[vertIndex1];
+        feature.incidentEdge = nullFeature;
+        feature.incidentVertex = static_cast<std::uint8_t>(vertIndex1);
     } else if (u >= length) {
         p = vertices[vertIndex2];
+        feature.incidentEdge = nullFeature;
+        feature.incidentVertex = static_cast<std::uint8_t>(vertIndex2);
     } else {
         p = vertices[vertIndex1] + u * e;
+        feature.incidentEdge = static_cast<std::uint8_t>(normalIndex);
+        feature.incidentVertex = nullFeature;
     }
 
-    vrVec2 d = cLocal - p;
+    vrVec2 d = localCenter - p;
     const float dist = d.length();
     d.normalize();
-    if (dist > particleRadius) return false;
+    if (dist > radius) return false;
+    feature.normal = d;
+    feature.distance = dist;
+    return true;
+}
 
-    normal = mul(tf.R, d);
-    penetration = (dist - particleRadius) * normal;
+bool collidePolygonAndParticle(const vrPolygon& polygon, const vrFluidParticle& particle,
+                               vrVec2& penetration, vrVec2& normal) {
+    const vrTransform tf = shapeTransform(polygon);
+    vrPolygonFeature feature;
+    if (!nearestPolygonFeature(polygon, mulT(tf, particle.position), particleRadius, feature)) {
+        return false;
+    }
+    normal = mul(tf.R, feature.normal);
+    penetration = (feature.distance - particleRadius) * normal;
     return true;
 }
 

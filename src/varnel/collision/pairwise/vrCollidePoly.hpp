@@ -36,6 +36,20 @@ void collidePolygons(vrManifold& manifold, const vrPolygon& polyA, const vrPolyg
 bool collidePolygonAndParticle(const vrPolygon& polygon, const vrFluidParticle& particle,
                                vrVec2& penetration, vrVec2& normal);
 
+// Where a round shape of the given radius, centred on a point of the polygon's frame, meets
+// the polygon.
+struct vrPolygonFeature {
+    vrVec2 normal;  // polygon frame: the face normal when the centre is inside, else towards it
+    float distance = 0.0f;  // of the centre from the outline along normal; not positive inside
+    std::uint32_t incidentEdge = 0;  // the face, or 255 when the centre is nearest a vertex
+    std::uint32_t incidentVertex = 0;  // that vertex, or 255
+};
+
+// False when the centre lies farther than radius from the polygon. A centre inside (or on the
+// outline) takes the face it is least inside, the first on ties.
+bool nearestPolygonFeature(const vrPolygon& polygon, vrVec2 localCenter, float radius,
+                           vrPolygonFeature& feature);
+
 // Keeps the part of the segment in[0]-in[1] where dot(normal, p) <= offset. A new end takes
 // the id of the end that lay outside. Returns the number of vertices written to out.
 std::int32_t clipSegmentToLine(vrClipVertex out[2], const vrClipVertex in[2], vrVec2 normal,

@@ -1,7 +1,5 @@
 // What the layer does without any X display: start-up work, errors and their texts, tables.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "qk/platform/win32/Win32.hpp"
+#include "qk/platform/win32/Terminal.hpp"
 
 namespace qk::win32 {
 namespace {
@@ -352,37 +351,15 @@ TEST_F(Headless, ConsoleColoursAreAnsiOnATerminalOnly) {
 }
 
 TEST_F(Headless, OnATerminalTheColourIsWrittenBeforeTheText) {
-    // A pseudo-terminal stands in for the console: standard output goes to it for a moment.
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    std::fflush(stdout);
-    const int saved = dup(1);
-    ASSERT_GE(saved, 0);
-    dup2(terminal, 1);
+    test::StdoutTerminal terminal;
+    ASSERT_TRUE(terminal.ok());
     std::fputs("before ", stdout);  // still in the stream's buffer when the colour is set
     const BOOL ok = SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE), 0x0E);
     std::fputs("warn", stdout);
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
+    terminal.restore();
     EXPECT_TRUE(ok);
-    // A terminal may hand the bytes over in pieces: read until nothing more arrives.
     const std::string want = "before \x1b[0;93mwarn";
-    std::string got;
-    char buffer[128];
-    pollfd ready{master, POLLIN, 0};
-    while (got.size() < want.size() && poll(&ready, 1, 1000) > 0) {
-        const ssize_t n = read(master, buffer, sizeof(buffer));
-        if (n <= 0) break;
-        got.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(terminal);
-    close(master);
-    EXPECT_EQ(got, want);
+    EXPECT_EQ(terminal.read(want.size()), want);
 }
 
 }  // namespace

@@ -585,5 +585,23 @@ TEST_F(WindowTest, MinimiseAndRestoreSendTheirSizes) {
     EXPECT_EQ(LOWORD(static_cast<ULONG_PTR>(Recorder::instance().of(WM_SIZE)[1].lParam)), 320);
 }
 
+TEST_F(WindowTest, AMinimiseIsNotUndoneByTheShowingItFollows) {
+    // Without a window manager the window stays mapped; the server's report of the showing
+    // that came before the minimise must not read as a restore.
+    for (bool shownFirst : {true, false}) {
+        HWND h = make();
+        if (shownFirst) ShowWindow(h, SW_SHOWNORMAL);
+        Recorder::instance().clear();
+        ShowWindow(h, SW_MINIMIZE);
+        pump();
+        ASSERT_EQ(Recorder::instance().count(WM_SIZE), 1u) << shownFirst;
+        EXPECT_EQ(Recorder::instance().of(WM_SIZE)[0].wParam, SIZE_MINIMIZED) << shownFirst;
+        ShowWindow(h, SW_RESTORE);
+        pump();
+        ASSERT_EQ(Recorder::instance().count(WM_SIZE), 2u) << shownFirst;
+        EXPECT_EQ(Recorder::instance().of(WM_SIZE)[1].wParam, SIZE_RESTORED) << shownFirst;
+    }
+}
+
 }  // namespace
 }  // namespace qk::win32

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "varnel/collision/pairwise/NarrowPhaseFixture.hpp"
 
@@ -202,6 +205,78 @@ TEST_F(CollideEdgeTest, PolygonCornerAgainstAConvexEnd) {
     collidePolyAndEdge(m, plank, shapeTransform(plank), freeFloor, identity());
     ASSERT_GE(m.pointCount, 1);
     EXPECT_VEC_NEAR(m.normal, vrVec2(0, -1), 1e-6f);
+}
+
+}  // namespace
+}  // namespace varnel
+
+namespace varnel {
+namespace {
+
+// Random poses about one free edge: whatever the pose, no point for a shape apart from the
+// edge (by the segment's own axes), none for a polygon wholly on one side of its line, at
+// most two points, unit normals and finite, non-positive separations.
+TEST_F(CollideEdgeTest, RandomPosesGiveSoundManifolds) {
+    const vrEdge e = edge({2, 0}, {-2, 0});  // front +y
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> px(-4.0f, 4.0f), py(-2.0f, 2.0f), turn(-3.2f, 3.2f);
+    const auto sound = [](const vrManifold& m) {
+        EXPECT_LE(m.pointCount, 2);
+        if (m.pointCount == 0) return;
+        EXPECT_NEAR(m.normal.length(), 1.0f, 1e-4f);
+        for (int i = 0; i < m.pointCount; ++i) {
+            EXPECT_TRUE(std::isfinite(m.points[i].separation));
+            EXPECT_LE(m.points[i].separation, 1e-5f);
+            EXPECT_TRUE(m.points[i].localPoint1.isValid() && m.points[i].localPoint2.isValid());
+        }
+    };
+
+    // A few shapes, placed anew for every pose.
+    std::vector<vrPolygon*> polygons;
+    std::vector<vrCircle*> circles;
+    for (int i = 0; i < 40; ++i) polygons.push_back(&randomPolygon(rng));
+    for (int i = 0; i < 10; ++i) circles.push_back(&circle(0.1f + 0.1f * static_cast<float>(i)));
+
+    int touching = 0;
+    for (int k = 0; k < 2000; ++k) {
+        vrPolygon& p = *polygons[static_cast<std::size_t>(k) % polygons.size()];
+        place(p, {px(rng), py(rng)}, turn(rng));
+        vrManifold m;
+        m.pointCount = 2;
+        collidePolyAndEdge(m, p, shapeTransform(p), e, identity());
+        sound(m);
+        touching += m.pointCount > 0 ? 1 : 0;
+
+        // Apart on the edge line's axis or on one of the polygon's face axes.
+        const vrTransform T = shapeTransform(p);
+        float lowest = floatMax, highest = -floatMax;
+        for (const vrVec2& v : p.vertices()) {
+            lowest = std::min(lowest, mul(T, v).y);
+            highest = std::max(highest, mul(T, v).y);
+        }
+        bool apart = lowest > 1e-4f || highest < -1e-4f;
+        for (std::size_t i = 0; i < p.normals().size() && !apart; ++i) {
+            const vrVec2 n = mul(T.R, p.normals()[i]);
+            const float face = dot(n, mul(T, p.vertices()[i]));
+            apart = dot(n, e.vertex1()) - face > 1e-4f && dot(n, e.vertex2()) - face > 1e-4f;
+        }
+        if (apart) {
+            EXPECT_EQ(m.pointCount, 0) << "pose " << k;
+        }
+
+        vrCircle& c = *circles[static_cast<std::size_t>(k) % circles.size()];
+        place(c, {px(rng), py(rng)}, 0.0f);
+        collideEdgeAndCircle(m, e, identity(), c, shapeTransform(c));
+        sound(m);
+        // Farther than the radius from the segment: nothing.
+        const vrVec2 centre = mul(shapeTransform(c), c.localPosition());
+        const float along = std::clamp(centre.x, -2.0f, 2.0f);
+        if (distance(centre, vrVec2(along, 0)) > c.radius() + 1e-4f) {
+            EXPECT_EQ(m.pointCount, 0) << "pose " << k;
+        }
+    }
+    // The poses are close enough that a fair share touches.
+    EXPECT_GT(touching, 200);
 }
 
 }  // namespace

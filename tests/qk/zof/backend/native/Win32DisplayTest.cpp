@@ -284,6 +284,8 @@ TEST_F(GLWindowTest, MinimiseHidesAndRestoreCallsTheResizeHandler) {
     sizes.clear();
     ShowWindow(w.windowHandle(), SW_MINIMIZE);
     EXPECT_FALSE(w.visible());
+    w.update();  // the server's report of the earlier showing is no restore
+    EXPECT_FALSE(w.visible());
     EXPECT_TRUE(sizes.empty());
     ShowWindow(w.windowHandle(), SW_RESTORE);
     w.update();
