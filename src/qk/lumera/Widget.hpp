@@ -1,0 +1,203 @@
+#pragma once
+// The base of every element of the GUI: tree link, flags, parent, named sub-widgets, shape and
+// geometry, layout strategy and per-child layout attributes, event handler table, and the
+// widget's style states with their fades.
+//
+// Ownership: a widget owns its shape, its layout, its layout attribute cache and its effective
+// style; registered styles are shared with whoever parsed them. It owns no other widget: the
+// retained widget tree owns every widget, so parent, children and named sub-widgets are plain
+// pointers into it.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qk/lumera/Event.hpp"
+#include "qk/lumera/ILayout.hpp"
+#include "qk/lumera/Shape.hpp"
+#include "qk/lumera/StyleStates.hpp"
+#include "qk/lumera/model/Core.hpp"
+
+namespace qk::lumera {
+
+class GuiRenderer;
+class Widget;
+class WidgetTree;
+
+// The parts of the GUI context that widgets call into; the context installs itself.
+class WidgetContext {
+public:
+    virtual ~WidgetContext() = default;
+    // Makes node, through its widget's child container for subName, the current container.
+    virtual void openNode(WidgetTree& node, std::string_view subName) = 0;
+    virtual void close() = 0;
+    virtual void requestFocus(IWidget& w) = 0;
+};
+
+// The program's context; null when there is none.
+WidgetContext* currentWidgetContext() noexcept;
+void setCurrentWidgetContext(WidgetContext* context) noexcept;
+
+// Parses a text as a block of property assignments and applies them to the widget; the
+// widget factory installs it.
+using PropsTextApplier = void (*)(Widget& w, std::string_view text);
+PropsTextApplier propsTextApplier() noexcept;
+void setPropsTextApplier(PropsTextApplier applier) noexcept;
+
+// The Widget behind an interface; null stays null.
+Widget* asWidget(IWidget* w) noexcept;
+
+class Widget : public IWidget {
+public:
+    using Handler = std::function<bool(Event&)>;
+
+    Widget();
+    Widget(const Widget&) = delete;
+    Widget& operator=(const Widget&) = delete;
+    ~Widget() override;
+
+    // The retained tree's node holding this widget; set when the widget is retrieved.
+    WidgetTree* treeNode = nullptr;
+    // The parent layout's parsed form of layoutAttribs; emptied whenever the text is set.
+    std::unique_ptr<LayoutAttribs> layoutAttribsCache;
+
+    // Properties.
+    int iterProperties(const PropertyVisitor& visitor) override;
+    void linkProperty(std::string_view name, IPropertySupport& other,
+                      std::string_view otherName) override;
+    bool findProperty(std::string_view name, const Property*& property,
+                      IPropertySupport*& holder) override;
+    virtual Widget& applyPropsText(std::string_view text);
+    virtual std::string_view widgetTypeName() const { return "Widget"; }
+
+    // Flags and parent.
+    bool widgetEnabled() const override { return widgetEnabled_; }
+    IWidget& widgetEnabled(bool enabled) override;
+    virtual Widget& widgetVisible(bool visible);
+    virtual bool widgetVisible() const { return widgetVisible_; }
+    IWidget* parent() const override;
+    IWidget& parent(IWidget* p) override;
+    bool hasParent() const final { return parent() != nullptr; }
+
+    // Children and named sub-widgets.
+    bool renderBeforeChildren() const override { return true; }
+    int iterChildren(const ChildVisitor& visitor) override;
+    void onFrameEnd() override { frameCompleted = true; }
+    virtual IWidget* getDirectSub(std::string_view name);
+    void registerSub(std::string_view name, IWidget* w) override;
+    IWidget& removeChildren() override;
+    // Only containers hold children: the base ignores removal and refuses additions.
+    void removeChild(IWidget& w) override;
+    virtual Widget& removeTreeChildren();
+    void addChild(IWidget& w) override;
+    virtual bool hasChild(IWidget& w);
+    virtual std::string dumpTree(std::string_view indent);
+    virtual Widget& open(std::string_view subName);
+    virtual Widget& openWith(const std::function<void()>& action);
+    IWidget* getChildContainer(std::string_view name) override;
+    virtual Rect childClipRect() const { return noClipRect; }
+    IWidget* getSub(std::string_view path) final;
+
+    // Shape and geometry.
+    IWidget& shape(std::unique_ptr<Shape> s) override;
+    Shape* shape() const override { return shape_.get(); }
+    IWidget& overrideSizeForFrame(vec2 v) override;
+    vec2 size() const override { return size_; }
+    IWidget& userSize(vec2 v) override;
+    vec2 userSize() const override { return userSize_; }
+    IWidget& parentOffset(vec2 v) override;
+    vec2 parentOffset() const override { return parentOffset_; }
+    IWidget& globalOffset(vec2 v) override;
+    vec2 globalOffset() const override { return globalOffset_; }
+    virtual void onSizeChanged() {}
+    virtual vec2 minSize() { return vec2(0, 0); }
+    vec2 desiredSize() override;
+    bool containsGlobal(vec2 point) const override;
+
+    // Layout.
+    IWidget& layout(std::unique_ptr<ILayout> l) override;
+    ILayout* layout() const override { return layout_.get(); }
+    IWidget& layoutAttribs(std::string text) override;
+    const std::string& layoutAttribs() const override { return layoutAttribs_; }
+
+    // The handlers every widget answers.
+    virtual bool handleMinimizeLayout(MinimizeLayoutEvent& e);
+    virtual bool handleExpandLayout(ExpandLayoutEvent& e);
+    virtual bool handleCalcOffsets(CalcOffsetsEvent& e);
+    virtual bool handleRender(RenderEvent& e);
+    virtual void render(GuiRenderer& r);
+
+    // Events.
+    bool handleEvent(Event& e) override;
+    bool treeHandleEvent(Event& e) override;
+    bool filterEvent(Event&) override { return false; }
+
+    // Appends a handler for events of class cls (and of classes derived from it that have
+    // no handlers of their own). Handlers added during a delivery run from the next one.
+    void addHandler(const EventClass& cls, Handler h);
+    template <class E, class F>
+    void addHandler(F&& f) {
+        addHandler(E::eventClassInfo,
+                   Handler([fn = std::forward<F>(f)](Event& e) { return fn(static_cast<E&>(e)); }));
+    }
+    // The number of handlers entered for exactly this class.
+    std::size_t handlerCount(const EventClass& cls) const;
+
+    // Style states.
+    virtual void propagateEnableStyle(std::string_view name);
+    virtual void propagateDisableStyle(std::string_view name);
+    // The effective style, blended again when time has passed since the last blend.
+    const Style& style() override;
+    virtual bool styleUpToDate() const;
+    virtual Widget& advanceStyleTime(float dt);
+    void registerStyle(std::string_view name, std::shared_ptr<const Style> s) override;
+    void enableStyle(std::string_view name) override;
+    void disableStyle(std::string_view name) override;
+    // The first record of the registered style that is not fading out.
+    virtual bool findActiveStyle(std::string_view name, TStyle*& record);
+    virtual bool handleTimeUpdate(TimeUpdateEvent& e);
+    const std::vector<TStyle>& styleRecords() const { return styleStates.records(); }
+
+    virtual bool hasCompletedFrame() const { return frameCompleted; }
+    virtual Widget& grabFocus();
+
+    // The dotted, namespace-qualified name of the object's class.
+    std::string fullClassName() const;
+    // The dump with an empty indent.
+    std::string toString() { return dumpTree(""); }
+
+private:
+    struct HandlerEntry {
+        const EventClass* cls;
+        // Each handler has its own allocation, so that a handler may add handlers (and so
+        // grow this list) while it runs.
+        std::vector<std::unique_ptr<Handler>> list;
+    };
+
+    bool widgetEnabled_ = true;
+    bool widgetVisible_ = true;
+    Widget* parent_ = nullptr;
+    std::map<std::string, IWidget*, std::less<>> subWidgets;
+    std::unique_ptr<Shape> shape_;
+    vec2 size_{0, 0};
+    vec2 userSize_{0, 0};
+    vec2 parentOffset_{0, 0};
+    vec2 globalOffset_{0, 0};
+    std::unique_ptr<ILayout> layout_;
+    std::string layoutAttribs_;
+    std::vector<HandlerEntry> handlers;
+    StyleStates styleStates;  // registered styles, their records and the effective style
+    bool frameCompleted = false;
+};
+
+// A widget with no behaviour of its own.
+class Dummy : public Widget {
+public:
+    Dummy& applyPropsText(std::string_view text) override;
+    std::string_view widgetTypeName() const override { return "Dummy"; }
+};
+
+}  // namespace qk::lumera
