@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "WidgetFakes.hpp"
+#include "support/AllocationCounter.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
 
 namespace qk::lumera::test {
@@ -579,6 +580,61 @@ TEST(WidgetRender, ChildClipNarrowsAndOverridesAreBound) {
     EXPECT_TRUE(drew("inside:shape(5,5)"));
     EXPECT_FALSE(drew("outside:handle"));
     EXPECT_TRUE(isNoClip(r.getClipRect()));
+}
+
+// Draws nothing and keeps nothing, as a batching back end that has warmed up.
+class QuietRenderer final : public GuiRenderer {
+public:
+    void color(vec4) override {}
+    void shape(const Shape&, vec2) override { ++shapes; }
+    void point(vec2, float) override {}
+    void line(vec2, vec2, float) override {}
+    void rect(const Rect&) override {}
+    bool handleWidget(Widget&) override { return false; }
+    void direct(DirectFn) override {}
+    void style(const Style*) override {}
+    void flush() override {}
+    void resetDrawState() override {}
+    void setTexture(Texture*) override {}
+    void disableTexturing() override {}
+    void texCoord(vec2) override {}
+    void vertex(vec2) override {}
+    IconCache& iconCache() override { throw std::logic_error("no icon cache"); }
+    int shapes = 0;
+};
+
+TEST(WidgetFrame, AWarmFrameAllocatesNothing) {
+    Box root("root"), mid("mid");
+    Widget leaves[4];
+    root.addChild(mid);
+    for (Widget& l : leaves) {
+        mid.addChild(l);
+        l.overrideSizeForFrame(vec2(4, 4));
+        l.registerStyle("hover", colored(vec4(1, 0, 0, 1), 0.5f));
+        l.enableStyle("hover");
+    }
+    root.overrideSizeForFrame(vec2(50, 50));
+    mid.overrideSizeForFrame(vec2(20, 20));
+    QuietRenderer r;
+    const auto frame = [&] {
+        MinimizeLayoutEvent minimize;
+        root.treeHandleEvent(minimize);
+        ExpandLayoutEvent expand;
+        root.treeHandleEvent(expand);
+        CalcOffsetsEvent offsets;
+        root.treeHandleEvent(offsets);
+        TimeUpdateEvent time(0.1f);
+        root.treeHandleEvent(time);
+        RenderEvent render(r);
+        root.treeHandleEvent(render);
+    };
+    frame();  // the clip stack and the effective styles are made here
+    qk::test::AllocationCounter scope;
+    frame();
+    frame();
+    EXPECT_EQ(scope.count(), 0);
+    EXPECT_EQ(r.shapes, 3 * 6);
+    EXPECT_EQ(leaves[0].styleRecords()[0].state, TStyle::FadingIn);  // 0.3 s of 0.5 s
 }
 
 // ---------------------------------------------------------------------------------------
