@@ -100,6 +100,30 @@ protected:
     // 1/k, or 0 for an effective mass of nothing.
     static float invOrZero(float k) { return k != 0.0f ? 1.0f / k : 0.0f; }
     static float divOrZero(float a, float k) { return k != 0.0f ? a / k : 0.0f; }
+    // The largest motor force or torque as stored: the value given, a negative one taken as 0.
+    static float motorLimit(float value) { return value < 0.0f ? 0.0f : value; }
+    // Moves state to where value stands against [lower, upper]; limits closer than tolerance
+    // count as equal. True when the limit's accumulated impulse no longer applies.
+    static bool trackLimit(vrLimitState& state, float value, float lower, float upper,
+                           float tolerance);
+    // One motor row: adds to the accumulated impulse, kept within +-maxImpulse, and returns
+    // the part added.
+    static float motorRow(float& accumulated, float mass, float speed, float Cdot,
+                          float maxImpulse);
+
+    // The correction a translation limit asks for along its axis.
+    struct vrAxisLimitError {
+        float C = 0.0f;  // clamped to the largest correction
+        float error = 0.0f;
+        bool active = false;
+    };
+    static vrAxisLimitError axisLimitError(float translation, float lower, float upper);
+
+    void wakeBodies() const;
+    // Position along, and speed along, an axis fixed in body 1 of the anchor of body 2
+    // against the anchor of body 1.
+    float axisTranslation(vrVec2 localAnchor1, vrVec2 localAnchor2, vrVec2 localAxis1) const;
+    float axisSpeed(vrVec2 localAnchor1, vrVec2 localAnchor2, vrVec2 localAxis1) const;
 
     vrJointType type_;
     vrJointEdge node1_;  // in body 1's list, other = body 2
