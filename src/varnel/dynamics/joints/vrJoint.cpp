@@ -91,14 +91,16 @@ bool vrJoint::trackLimit(vrLimitState& state, float value, float lower, float up
     return true;
 }
 
-float vrJoint::motorRow(float& accumulated, float mass, float speed, float Cdot, float maxImpulse) {
+float vrSlidingJoint::motorRow(float& accumulated, float mass, float speed, float Cdot,
+                               float maxImpulse) {
     const float lambda = mass * (speed - Cdot);
     const float old = accumulated;
     accumulated = vrClamp(old + lambda, -maxImpulse, maxImpulse);
     return accumulated - old;
 }
 
-vrJoint::vrAxisLimitError vrJoint::axisLimitError(float translation, float lower, float upper) {
+vrSlidingJoint::vrAxisLimitError vrSlidingJoint::axisLimitError(float translation, float lower,
+                                                                float upper) {
     vrAxisLimitError e;
     if (std::fabs(upper - lower) < equalTranslationLimitTolerance) {
         // Held at the limit value, not at translation 0.
@@ -123,13 +125,40 @@ void vrJoint::wakeBodies() const {
     body2_->wakeUp();
 }
 
-float vrJoint::axisTranslation(vrVec2 localAnchor1, vrVec2 localAnchor2, vrVec2 localAxis1) const {
+void vrSlidingJoint::enableLimit(bool flag) {
+    wakeBodies();
+    enableLimit_ = flag;
+}
+
+void vrSlidingJoint::setLimits(float lower, float upper) {
+    wakeBodies();
+    lowerTranslation = lower;
+    upperTranslation = upper;
+}
+
+void vrSlidingJoint::enableMotor(bool flag) {
+    wakeBodies();
+    enableMotor_ = flag;
+}
+
+void vrSlidingJoint::setMotorSpeed(float speed) {
+    wakeBodies();
+    motorSpeed_ = speed;
+}
+
+void vrSlidingJoint::setMaxMotorForce(float force) {
+    wakeBodies();
+    maxMotorForce = motorLimit(force);
+}
+
+float vrSlidingJoint::axisTranslation(vrVec2 localAnchor1, vrVec2 localAnchor2,
+                                      vrVec2 localAxis1) const {
     const vrVec2 p1 = body1_->getWorldPoint(localAnchor1);
     const vrVec2 p2 = body2_->getWorldPoint(localAnchor2);
     return dot(p2 - p1, body1_->getWorldVector(localAxis1));
 }
 
-float vrJoint::axisSpeed(vrVec2 localAnchor1, vrVec2 localAnchor2, vrVec2 localAxis1) const {
+float vrSlidingJoint::axisSpeed(vrVec2 localAnchor1, vrVec2 localAnchor2, vrVec2 localAxis1) const {
     const vrBody* b1 = body1_;
     const vrBody* b2 = body2_;
     const vrVec2 r1 = mul(b1->transform.R, localAnchor1 - b1->localCenter());

@@ -8,17 +8,11 @@
 namespace varnel {
 
 vrLineJoint::vrLineJoint(const vrLineJointDef& def)
-    : vrJoint(def),
+    : vrSlidingJoint(def),
       localAnchor1(def.localAnchor1),
       localAnchor2(def.localAnchor2),
       localXAxis1(def.localAxis1),
-      localYAxis1(-def.localAxis1.y, def.localAxis1.x),
-      lowerTranslation(def.lowerTranslation),
-      upperTranslation(def.upperTranslation),
-      maxMotorForce(motorLimit(def.maxMotorForce)),
-      motorSpeed_(def.motorSpeed),
-      enableLimit_(def.enableLimit),
-      enableMotor_(def.enableMotor) {}
+      localYAxis1(-def.localAxis1.y, def.localAxis1.x) {}
 
 vrVec2 vrLineJoint::anchor1() const { return body1_->getWorldPoint(localAnchor1); }
 
@@ -35,32 +29,6 @@ float vrLineJoint::jointTranslation() const {
 }
 
 float vrLineJoint::jointSpeed() const { return axisSpeed(localAnchor1, localAnchor2, localXAxis1); }
-
-void vrLineJoint::enableLimit(bool flag) {
-    wakeBodies();
-    enableLimit_ = flag;
-}
-
-void vrLineJoint::setLimits(float lower, float upper) {
-    wakeBodies();
-    lowerTranslation = lower;
-    upperTranslation = upper;
-}
-
-void vrLineJoint::enableMotor(bool flag) {
-    wakeBodies();
-    enableMotor_ = flag;
-}
-
-void vrLineJoint::setMotorSpeed(float speed) {
-    wakeBodies();
-    motorSpeed_ = speed;
-}
-
-void vrLineJoint::setMaxMotorForce(float force) {
-    wakeBodies();
-    maxMotorForce = motorLimit(force);
-}
 
 void vrLineJoint::initVelocityConstraints(vrTimeStep step) {
     vrBody* b1 = body1_;

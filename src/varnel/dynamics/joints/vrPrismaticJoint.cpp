@@ -8,18 +8,12 @@
 namespace varnel {
 
 vrPrismaticJoint::vrPrismaticJoint(const vrPrismaticJointDef& def)
-    : vrJoint(def),
+    : vrSlidingJoint(def),
       localAnchor1_(def.localAnchor1),
       localAnchor2_(def.localAnchor2),
       localXAxis1_(def.localAxis1),
       localYAxis1_(-def.localAxis1.y, def.localAxis1.x),
-      referenceAngle(def.referenceAngle),
-      lowerTranslation(def.lowerTranslation),
-      upperTranslation(def.upperTranslation),
-      maxMotorForce(motorLimit(def.maxMotorForce)),
-      motorSpeed_(def.motorSpeed),
-      enableLimit_(def.enableLimit),
-      enableMotor_(def.enableMotor) {}
+      referenceAngle(def.referenceAngle) {}
 
 vrVec2 vrPrismaticJoint::anchor1() const { return body1_->getWorldPoint(localAnchor1_); }
 
@@ -37,32 +31,6 @@ float vrPrismaticJoint::jointTranslation() const {
 
 float vrPrismaticJoint::jointSpeed() const {
     return axisSpeed(localAnchor1_, localAnchor2_, localXAxis1_);
-}
-
-void vrPrismaticJoint::enableLimit(bool flag) {
-    wakeBodies();
-    enableLimit_ = flag;
-}
-
-void vrPrismaticJoint::setLimits(float lower, float upper) {
-    wakeBodies();
-    lowerTranslation = lower;
-    upperTranslation = upper;
-}
-
-void vrPrismaticJoint::enableMotor(bool flag) {
-    wakeBodies();
-    enableMotor_ = flag;
-}
-
-void vrPrismaticJoint::setMotorSpeed(float speed) {
-    wakeBodies();
-    motorSpeed_ = speed;
-}
-
-void vrPrismaticJoint::setMaxMotorForce(float force) {
-    wakeBodies();
-    maxMotorForce = motorLimit(force);
 }
 
 void vrPrismaticJoint::initVelocityConstraints(vrTimeStep step) {
