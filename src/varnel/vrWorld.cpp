@@ -264,10 +264,12 @@ void vrWorld::solve(const vrTimeStep& ts) {
             }
             for (vrJointEdge* jn = b->jointList; jn; jn = jn->next) {
                 vrJoint* j = jn->joint;
-                if (j->islandFlag()) continue;
+                vrBody* other = jn->other;
+                // A frozen body is out of the simulation: neither it nor its joint, whose solve
+                // would move it all the same, joins the island.
+                if (j->islandFlag() || other->isFrozen()) continue;
                 island_.addJoint(j);
                 j->setIslandFlag(true);
-                vrBody* other = jn->other;
                 if ((other->flags & vrBody::islandFlag) != 0) continue;
                 stack_[stackCount++] = other;
                 other->flags |= vrBody::islandFlag;
@@ -413,7 +415,7 @@ void vrWorld::solveTOI(const vrTimeStep& ts) {
             for (vrJointEdge* jn = b->jointList; jn; jn = jn->next) {
                 if (toiIsland_.jointCount >= toiIsland_.jointCapacity()) break;
                 vrJoint* j = jn->joint;
-                if (j->islandFlag()) continue;
+                if (j->islandFlag() || jn->other->isFrozen()) continue;  // as in solve
                 toiIsland_.addJoint(j);
                 j->setIslandFlag(true);
                 reach(jn->other);

@@ -17,6 +17,7 @@
 #include "varnel/vrGameScenario.hpp"
 #include "varnel/vrStepSupport.hpp"
 #include "varnel/vrTestSupport.hpp"
+#include "varnel/vrTethers.hpp"
 
 namespace varnel {
 namespace {
@@ -194,6 +195,33 @@ TEST(vrWorldContinuous, BulletFrozenByItsSubStepTakesItsContactsWithIt) {
     EXPECT_GT(bullet->position().x, 10.1f);
     EXPECT_EQ(listener.count(RecordingListener::added), listener.count(RecordingListener::removed));
     EXPECT_GT(listener.count(RecordingListener::added), 0);
+}
+
+// A ball tethered to a frozen one strikes a static plank: the event's sub-island must not
+// take the frozen body in through the joint, neither to advance its sweep (which would pull it
+// back along its last flight), nor to solve the joint, which the strike stretches.
+TEST(vrWorldContinuous, SubIslandLeavesOutAFrozenBodyAndItsJoint) {
+    const vrJointType kinds[] = {distanceJoint, revoluteJoint, prismaticJoint, lineJoint,
+                                 pulleyJoint};
+    for (const vrJointType kind : kinds) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        vrWorld world(vrAABB(vrVec2(-20.0f, -20.0f), vrVec2(20.0f, 20.0f)), vrVec2(), false);
+        RecordingListener listener;
+        world.setContactListener(&listener);
+        vrBody* frozen = test::flownOut(world, vrVec2(19.0f, 0.0f), vrVec2(200.0f, 0.0f));
+        ASSERT_NE(frozen->sweep.c0, frozen->sweep.c);
+        const test::Pose froze(frozen);
+        addBox(world, vrVec2(5.0f, 0.0f), 0.05f, 2.0f, {}, 0.0f, false);
+        vrBody* ball = addBall(world, vrVec2(12.0f, 0.0f), 0.1f);
+        ASSERT_NE(test::tether(world, kind, ball, frozen), nullptr);
+        ball->linearVelocity = vrVec2(-200.0f, 0.0f);
+        for (int i = 0; i < 5; ++i) world.step(dt, 10, 8);
+        EXPECT_GT(listener.count(RecordingListener::solved), 0);  // the strike was solved
+        EXPECT_TRUE(frozen->isFrozen());
+        EXPECT_EQ(test::Pose(frozen), froze);
+        EXPECT_TRUE(finite(ball));
+        EXPECT_GT(ball->position().x, 5.05f);  // stopped at the plank's face
+    }
 }
 
 // The same strike by a ship that may not freeze: the sub-step's synchronization reports it to

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "support/AllocationCounter.hpp"
@@ -12,6 +13,7 @@
 #include "varnel/dynamics/joints/vrJoint.hpp"
 #include "varnel/vrStepSupport.hpp"
 #include "varnel/vrTestSupport.hpp"
+#include "varnel/vrTethers.hpp"
 #include "varnel/vrWorld.hpp"
 
 namespace varnel {
@@ -350,6 +352,43 @@ TEST(vrWorldBoundary, BodyOutsideIsReportedEveryStepUntilMovedBack) {
     for (int i = 0; i < 5; ++i) world.step(dt, 3, 1);
     EXPECT_TRUE(rock->isFrozen());
     EXPECT_EQ(once.calls, 1);
+}
+
+// A frozen body is out of the simulation even where a joint ties it to a body that is not:
+// the island search does not take it or the joint in, so the joint neither integrates it nor
+// drags it, and the free body falls on alone. Each two-body kind, the frozen body at either end.
+TEST(vrWorldFrozen, BodyTetheredToAFallingOneStaysWhereItFroze) {
+    struct Case {
+        const char* name;
+        vrJointType type;
+        bool frozenFirst;  // the frozen body is the joint's body 1
+    };
+    const Case cases[] = {
+        {"distance", distanceJoint, false},  {"distance", distanceJoint, true},
+        {"revolute", revoluteJoint, false},  {"revolute", revoluteJoint, true},
+        {"prismatic", prismaticJoint, false}, {"prismatic", prismaticJoint, true},
+        {"line", lineJoint, false},          {"line", lineJoint, true},
+        {"pulley", pulleyJoint, false},      {"pulley", pulleyJoint, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.frozenFirst ? ", frozen body 1" : ", frozen body 2"));
+        vrWorld world(vrAABB(vrVec2(-20.0f, -20.0f), vrVec2(20.0f, 20.0f)), vrVec2(0.0f, -10.0f),
+                      false);
+        vrBody* frozen = test::flownOut(world, vrVec2(19.0f, 0.0f), vrVec2(200.0f, 0.0f));
+        ASSERT_NE(frozen->sweep.c0, frozen->sweep.c);
+        const test::Pose froze(frozen);
+        vrBody* ball = addBall(world, vrVec2(17.0f, 0.0f), 0.5f);
+        ASSERT_NE(c.frozenFirst ? test::tether(world, c.type, frozen, ball)
+                                : test::tether(world, c.type, ball, frozen),
+                  nullptr);
+        for (int i = 0; i < 30; ++i) world.step(dt, 10, 8);
+        EXPECT_TRUE(frozen->isFrozen());
+        EXPECT_EQ(test::Pose(frozen), froze);
+        // 30 steps of free fall from rest: 0.5·10·0.5² plus the integration's extra step.
+        EXPECT_TRUE(ball->position().isValid() && ball->linearVelocity.isValid());
+        EXPECT_NEAR(ball->position().y, -10.0f * 30.0f * 31.0f / 2.0f * dt * dt, 1e-3f);
+        EXPECT_FLOAT_EQ(ball->position().x, 17.0f);
+    }
 }
 
 // Calls the structural operations from inside the step, as a careless listener might.
