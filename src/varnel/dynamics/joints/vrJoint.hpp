@@ -100,6 +100,11 @@ protected:
     // 1/k, or 0 for an effective mass of nothing.
     static float invOrZero(float k) { return k != 0.0f ? 1.0f / k : 0.0f; }
     static float divOrZero(float a, float k) { return k != 0.0f ? a / k : 0.0f; }
+    // Moves state to where value stands against [lower, upper]; limits closer than tolerance
+    // count as equal. True when the limit's accumulated impulse no longer applies.
+    static bool trackLimit(vrLimitState& state, float value, float lower, float upper,
+                           float tolerance);
+    void wakeBodies() const;
 
     vrJointType type_;
     vrJointEdge node1_;  // in body 1's list, other = body 2
@@ -108,6 +113,72 @@ protected:
     vrBody* body2_;
     bool islandFlag_ = false;
     bool collideConnected_;
+};
+
+// The translation limit and motor of the joints that slide body 2 along an axis fixed in
+// body 1 (the prismatic and the line joint), and the steps of their solves that are the same.
+class vrSlidingJoint : public vrJoint {
+public:
+    virtual bool isLimitEnabled() const { return enableLimit_; }
+    // The setters wake both bodies first.
+    virtual void enableLimit(bool flag);
+    virtual float lowerLimit() const { return lowerTranslation; }
+    virtual float upperLimit() const { return upperTranslation; }
+    virtual void setLimits(float lower, float upper);
+    virtual bool isMotorEnabled() const { return enableMotor_; }
+    virtual void enableMotor(bool flag);
+    virtual float motorSpeed() const { return motorSpeed_; }
+    virtual void setMotorSpeed(float speed);
+    // A negative force is taken as 0.
+    virtual void setMaxMotorForce(float force);
+    // The accumulated motor impulse, not divided by the step.
+    virtual float motorForce() const { return motorImpulse; }
+
+    vrVec2 axis;  // world axes
+    vrVec2 perp;
+    float s1 = 0.0f, s2 = 0.0f;  // lever arms of the perpendicular row
+    float a1 = 0.0f, a2 = 0.0f;  // and of the axial row
+    float motorMass = 0.0f;
+    float motorImpulse = 0.0f;
+    float lowerTranslation;
+    float upperTranslation;
+    float maxMotorForce;
+    float motorSpeed_;
+    bool enableLimit_;
+    bool enableMotor_;
+    vrLimitState limitState = inactiveLimit;
+
+protected:
+    // Def: either kind's definition; both name the limit and motor fields alike.
+    template <class Def>
+    explicit vrSlidingJoint(const Def& def)
+        : vrJoint(def),
+          lowerTranslation(def.lowerTranslation),
+          upperTranslation(def.upperTranslation),
+          maxMotorForce(motorLimit(def.maxMotorForce)),
+          motorSpeed_(def.motorSpeed),
+          enableLimit_(def.enableLimit),
+          enableMotor_(def.enableMotor) {}
+
+    // The largest motor force as stored: the value given, a negative one taken as 0.
+    static float motorLimit(float force) { return force < 0.0f ? 0.0f : force; }
+    // One motor row: adds to the accumulated impulse, kept within +-maxImpulse, and returns
+    // the part added.
+    static float motorRow(float& accumulated, float mass, float speed, float Cdot,
+                          float maxImpulse);
+
+    // The correction a translation limit asks for along its axis.
+    struct vrAxisLimitError {
+        float C = 0.0f;  // clamped to the largest correction
+        float error = 0.0f;
+        bool active = false;
+    };
+    static vrAxisLimitError axisLimitError(float translation, float lower, float upper);
+
+    // Position along, and speed along, the axis (in body 1 coordinates) of the anchor of
+    // body 2 against the anchor of body 1.
+    float axisTranslation(vrVec2 localAnchor1, vrVec2 localAnchor2, vrVec2 localAxis1) const;
+    float axisSpeed(vrVec2 localAnchor1, vrVec2 localAnchor2, vrVec2 localAxis1) const;
 };
 
 }  // namespace varnel

@@ -7,25 +7,12 @@
 
 namespace varnel {
 
-namespace {
-
-// The largest motor force as stored: the value given, a negative one taken as 0.
-float motorForceLimit(float force) { return force < 0.0f ? 0.0f : force; }
-
-}  // namespace
-
 vrLineJoint::vrLineJoint(const vrLineJointDef& def)
-    : vrJoint(def),
+    : vrSlidingJoint(def),
       localAnchor1(def.localAnchor1),
       localAnchor2(def.localAnchor2),
       localXAxis1(def.localAxis1),
-      localYAxis1(-def.localAxis1.y, def.localAxis1.x),
-      lowerTranslation(def.lowerTranslation),
-      upperTranslation(def.upperTranslation),
-      maxMotorForce(motorForceLimit(def.maxMotorForce)),
-      motorSpeed_(def.motorSpeed),
-      enableLimit_(def.enableLimit),
-      enableMotor_(def.enableMotor) {}
+      localYAxis1(-def.localAxis1.y, def.localAxis1.x) {}
 
 vrVec2 vrLineJoint::anchor1() const { return body1_->getWorldPoint(localAnchor1); }
 
@@ -38,55 +25,10 @@ vrVec2 vrLineJoint::reactionForce(float inv_dt) const {
 float vrLineJoint::reactionTorque(float) const { return 0.0f; }
 
 float vrLineJoint::jointTranslation() const {
-    const vrVec2 p1 = body1_->getWorldPoint(localAnchor1);
-    const vrVec2 p2 = body2_->getWorldPoint(localAnchor2);
-    return dot(p2 - p1, body1_->getWorldVector(localXAxis1));
+    return axisTranslation(localAnchor1, localAnchor2, localXAxis1);
 }
 
-float vrLineJoint::jointSpeed() const {
-    const vrBody* b1 = body1_;
-    const vrBody* b2 = body2_;
-    const vrVec2 r1 = mul(b1->transform.R, localAnchor1 - b1->localCenter());
-    const vrVec2 r2 = mul(b2->transform.R, localAnchor2 - b2->localCenter());
-    const vrVec2 d = b2->sweep.c + r2 - b1->sweep.c - r1;
-    const vrVec2 ax = b1->getWorldVector(localXAxis1);
-    const vrVec2 v1 = b1->linearVelocity;
-    const vrVec2 v2 = b2->linearVelocity;
-    const float w1 = b1->angularVelocity;
-    const float w2 = b2->angularVelocity;
-    return dot(d, cross(w1, ax)) + dot(ax, v2 + cross(w2, r2) - v1 - cross(w1, r1));
-}
-
-void vrLineJoint::enableLimit(bool flag) {
-    body1_->wakeUp();
-    body2_->wakeUp();
-    enableLimit_ = flag;
-}
-
-void vrLineJoint::setLimits(float lower, float upper) {
-    body1_->wakeUp();
-    body2_->wakeUp();
-    lowerTranslation = lower;
-    upperTranslation = upper;
-}
-
-void vrLineJoint::enableMotor(bool flag) {
-    body1_->wakeUp();
-    body2_->wakeUp();
-    enableMotor_ = flag;
-}
-
-void vrLineJoint::setMotorSpeed(float speed) {
-    body1_->wakeUp();
-    body2_->wakeUp();
-    motorSpeed_ = speed;
-}
-
-void vrLineJoint::setMaxMotorForce(float force) {
-    body1_->wakeUp();
-    body2_->wakeUp();
-    maxMotorForce = motorForceLimit(force);
-}
+float vrLineJoint::jointSpeed() const { return axisSpeed(localAnchor1, localAnchor2, localXAxis1); }
 
 void vrLineJoint::initVelocityConstraints(vrTimeStep step) {
     vrBody* b1 = body1_;
@@ -117,26 +59,9 @@ void vrLineJoint::initVelocityConstraints(vrTimeStep step) {
     K.col1.set(k11, k12);
     K.col2.set(k12, k22);
 
-    if (enableLimit_) {
-        const float translation = dot(axis, d);
-        if (std::fabs(upperTranslation - lowerTranslation) < equalTranslationLimitTolerance) {
-            limitState = equalLimits;
-        } else if (translation <= lowerTranslation) {
-            if (limitState != atLowerLimit) {
-                limitState = atLowerLimit;
-                impulse.y = 0.0f;
-            }
-        } else if (translation >= upperTranslation) {
-            if (limitState != atUpperLimit) {
-                limitState = atUpperLimit;
-                impulse.y = 0.0f;
-            }
-        } else {
-            limitState = inactiveLimit;
-            impulse.y = 0.0f;
-        }
-    } else {
-        // The state is kept, but a limit that is off must not push through the warm start.
+    // A limit that is off keeps its state, but must not push through the warm start.
+    if (!enableLimit_ || trackLimit(limitState, dot(axis, d), lowerTranslation, upperTranslation,
+                                    equalTranslationLimitTolerance)) {
         impulse.y = 0.0f;
     }
 
@@ -170,11 +95,8 @@ void vrLineJoint::solveVelocityConstraints(vrTimeStep step) {
 
     if (enableMotor_ && limitState != equalLimits) {
         const float Cdot = dot(axis, v2 - v1) + a2 * w2 - a1 * w1;
-        float lambda = motorMass * (motorSpeed_ - Cdot);
-        const float old = motorImpulse;
-        const float maxImpulse = step.dt * maxMotorForce;
-        motorImpulse = vrClamp(old + lambda, -maxImpulse, maxImpulse);
-        lambda = motorImpulse - old;
+        const float lambda =
+            motorRow(motorImpulse, motorMass, motorSpeed_, Cdot, step.dt * maxMotorForce);
         const vrVec2 P = lambda * axis;
         v1 -= m1 * P;
         w1 -= i1 * lambda * a1;
@@ -232,22 +154,11 @@ bool vrLineJoint::solvePositionConstraints(float) {
         axis = mul(R1, localXAxis1);
         a1 = cross(d + r1, axis);
         a2 = cross(r2, axis);
-        const float translation = dot(axis, d);
-        if (std::fabs(upperTranslation - lowerTranslation) < equalTranslationLimitTolerance) {
-            // Held at the limit value, not at translation 0.
-            const float C = translation - lowerTranslation;
-            C2 = vrClamp(C, -maxLinearCorrection, maxLinearCorrection);
-            linearError = std::fabs(C);
-            active = true;
-        } else if (translation <= lowerTranslation) {
-            C2 = vrClamp(translation - lowerTranslation + linearSlop, -maxLinearCorrection, 0.0f);
-            linearError = lowerTranslation - translation;
-            active = true;
-        } else if (translation >= upperTranslation) {
-            C2 = vrClamp(translation - upperTranslation - linearSlop, 0.0f, maxLinearCorrection);
-            linearError = translation - upperTranslation;
-            active = true;
-        }
+        const vrAxisLimitError limit =
+            axisLimitError(dot(axis, d), lowerTranslation, upperTranslation);
+        C2 = limit.C;
+        linearError = limit.error;
+        active = limit.active;
     }
 
     perp = mul(R1, localYAxis1);

@@ -7,26 +7,13 @@
 
 namespace varnel {
 
-namespace {
-
-// The largest motor force as stored: the value given, a negative one taken as 0.
-float motorForceLimit(float force) { return force < 0.0f ? 0.0f : force; }
-
-}  // namespace
-
 vrPrismaticJoint::vrPrismaticJoint(const vrPrismaticJointDef& def)
-    : vrJoint(def),
+    : vrSlidingJoint(def),
       localAnchor1_(def.localAnchor1),
       localAnchor2_(def.localAnchor2),
       localXAxis1_(def.localAxis1),
       localYAxis1_(-def.localAxis1.y, def.localAxis1.x),
-      referenceAngle(def.referenceAngle),
-      lowerTranslation(def.lowerTranslation),
-      upperTranslation(def.upperTranslation),
-      maxMotorForce(motorForceLimit(def.maxMotorForce)),
-      motorSpeed_(def.motorSpeed),
-      enableLimit_(def.enableLimit),
-      enableMotor_(def.enableMotor) {}
+      referenceAngle(def.referenceAngle) {}
 
 vrVec2 vrPrismaticJoint::anchor1() const { return body1_->getWorldPoint(localAnchor1_); }
 
@@ -39,54 +26,11 @@ vrVec2 vrPrismaticJoint::reactionForce(float inv_dt) const {
 float vrPrismaticJoint::reactionTorque(float inv_dt) const { return inv_dt * impulse.y; }
 
 float vrPrismaticJoint::jointTranslation() const {
-    const vrVec2 p1 = body1_->getWorldPoint(localAnchor1_);
-    const vrVec2 p2 = body2_->getWorldPoint(localAnchor2_);
-    return dot(p2 - p1, body1_->getWorldVector(localXAxis1_));
+    return axisTranslation(localAnchor1_, localAnchor2_, localXAxis1_);
 }
 
 float vrPrismaticJoint::jointSpeed() const {
-    const vrBody* b1 = body1_;
-    const vrBody* b2 = body2_;
-    const vrVec2 r1 = mul(b1->transform.R, localAnchor1_ - b1->localCenter());
-    const vrVec2 r2 = mul(b2->transform.R, localAnchor2_ - b2->localCenter());
-    const vrVec2 d = b2->sweep.c + r2 - b1->sweep.c - r1;
-    const vrVec2 ax = b1->getWorldVector(localXAxis1_);
-    const vrVec2 v1 = b1->linearVelocity;
-    const vrVec2 v2 = b2->linearVelocity;
-    const float w1 = b1->angularVelocity;
-    const float w2 = b2->angularVelocity;
-    return dot(d, cross(w1, ax)) + dot(ax, v2 + cross(w2, r2) - v1 - cross(w1, r1));
-}
-
-void vrPrismaticJoint::enableLimit(bool flag) {
-    body1_->wakeUp();
-    body2_->wakeUp();
-    enableLimit_ = flag;
-}
-
-void vrPrismaticJoint::setLimits(float lower, float upper) {
-    body1_->wakeUp();
-    body2_->wakeUp();
-    lowerTranslation = lower;
-    upperTranslation = upper;
-}
-
-void vrPrismaticJoint::enableMotor(bool flag) {
-    body1_->wakeUp();
-    body2_->wakeUp();
-    enableMotor_ = flag;
-}
-
-void vrPrismaticJoint::setMotorSpeed(float speed) {
-    body1_->wakeUp();
-    body2_->wakeUp();
-    motorSpeed_ = speed;
-}
-
-void vrPrismaticJoint::setMaxMotorForce(float force) {
-    body1_->wakeUp();
-    body2_->wakeUp();
-    maxMotorForce = motorForceLimit(force);
+    return axisSpeed(localAnchor1_, localAnchor2_, localXAxis1_);
 }
 
 void vrPrismaticJoint::initVelocityConstraints(vrTimeStep step) {
@@ -124,26 +68,9 @@ void vrPrismaticJoint::initVelocityConstraints(vrTimeStep step) {
     K.col2.set(k12, k22, k23);
     K.col3.set(k13, k23, k33);
 
-    if (enableLimit_) {
-        const float translation = dot(axis, d);
-        if (std::fabs(upperTranslation - lowerTranslation) < equalTranslationLimitTolerance) {
-            limitState = equalLimits;
-        } else if (translation <= lowerTranslation) {
-            if (limitState != atLowerLimit) {
-                limitState = atLowerLimit;
-                impulse.z = 0.0f;
-            }
-        } else if (translation >= upperTranslation) {
-            if (limitState != atUpperLimit) {
-                limitState = atUpperLimit;
-                impulse.z = 0.0f;
-            }
-        } else {
-            limitState = inactiveLimit;
-            impulse.z = 0.0f;
-        }
-    } else {
-        // The state is kept, but a limit that is off must not push through the warm start.
+    // A limit that is off keeps its state, but must not push through the warm start.
+    if (!enableLimit_ || trackLimit(limitState, dot(axis, d), lowerTranslation, upperTranslation,
+                                    equalTranslationLimitTolerance)) {
         impulse.z = 0.0f;
     }
 
@@ -177,11 +104,8 @@ void vrPrismaticJoint::solveVelocityConstraints(vrTimeStep step) {
 
     if (enableMotor_ && limitState != equalLimits) {
         const float Cdot = dot(axis, v2 - v1) + a2 * w2 - a1 * w1;
-        float lambda = motorMass * (motorSpeed_ - Cdot);
-        const float old = motorImpulse;
-        const float maxImpulse = step.dt * maxMotorForce;
-        motorImpulse = vrClamp(old + lambda, -maxImpulse, maxImpulse);
-        lambda = motorImpulse - old;
+        const float lambda =
+            motorRow(motorImpulse, motorMass, motorSpeed_, Cdot, step.dt * maxMotorForce);
         const vrVec2 P = lambda * axis;
         v1 -= m1 * P;
         w1 -= i1 * lambda * a1;
@@ -246,22 +170,11 @@ bool vrPrismaticJoint::solvePositionConstraints(float) {
         axis = mul(R1, localXAxis1_);
         a1 = cross(d + r1, axis);
         a2 = cross(r2, axis);
-        const float translation = dot(axis, d);
-        if (std::fabs(upperTranslation - lowerTranslation) < equalTranslationLimitTolerance) {
-            // Held at the limit value, not at translation 0.
-            const float C = translation - lowerTranslation;
-            C2 = vrClamp(C, -maxLinearCorrection, maxLinearCorrection);
-            linearError = std::fabs(C);
-            active = true;
-        } else if (translation <= lowerTranslation) {
-            C2 = vrClamp(translation - lowerTranslation + linearSlop, -maxLinearCorrection, 0.0f);
-            linearError = lowerTranslation - translation;
-            active = true;
-        } else if (translation >= upperTranslation) {
-            C2 = vrClamp(translation - upperTranslation - linearSlop, 0.0f, maxLinearCorrection);
-            linearError = translation - upperTranslation;
-            active = true;
-        }
+        const vrAxisLimitError limit =
+            axisLimitError(dot(axis, d), lowerTranslation, upperTranslation);
+        C2 = limit.C;
+        linearError = limit.error;
+        active = limit.active;
     }
 
     perp = mul(R1, localYAxis1_);

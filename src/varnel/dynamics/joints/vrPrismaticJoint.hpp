@@ -21,7 +21,7 @@ public:
     float motorSpeed = std::numeric_limits<float>::quiet_NaN();
 };
 
-class vrPrismaticJoint : public vrJoint {
+class vrPrismaticJoint : public vrSlidingJoint {
 public:
     explicit vrPrismaticJoint(const vrPrismaticJointDef& def);
 
@@ -35,20 +35,6 @@ public:
 
     virtual float jointTranslation() const;
     virtual float jointSpeed() const;
-    virtual bool isLimitEnabled() const { return enableLimit_; }
-    // The setters wake both bodies first.
-    virtual void enableLimit(bool flag);
-    virtual float lowerLimit() const { return lowerTranslation; }
-    virtual float upperLimit() const { return upperTranslation; }
-    virtual void setLimits(float lower, float upper);
-    virtual bool isMotorEnabled() const { return enableMotor_; }
-    virtual void enableMotor(bool flag);
-    virtual void setMotorSpeed(float speed);
-    virtual float motorSpeed() const { return motorSpeed_; }
-    // A negative force is taken as 0.
-    virtual void setMaxMotorForce(float force);
-    // The accumulated motor impulse, not divided by the step.
-    virtual float motorForce() const { return motorImpulse; }
     virtual vrVec2 localXAxis1() const { return localXAxis1_; }
     virtual vrVec2 localYAxis1() const { return localYAxis1_; }
     virtual vrVec2 localAnchor1() const { return localAnchor1_; }
@@ -59,21 +45,8 @@ public:
     vrVec2 localXAxis1_;
     vrVec2 localYAxis1_;  // the axis a quarter turn counter-clockwise
     float referenceAngle;
-    vrVec2 axis;  // world axes
-    vrVec2 perp;
-    float s1 = 0.0f, s2 = 0.0f;  // lever arms of the perpendicular row
-    float a1 = 0.0f, a2 = 0.0f;  // and of the axial row
     vrMat33 K;
     vrVec3 impulse;  // x perpendicular, y angular, z limit
-    float motorMass = 0.0f;
-    float motorImpulse = 0.0f;
-    float lowerTranslation;
-    float upperTranslation;
-    float maxMotorForce;
-    float motorSpeed_;
-    bool enableLimit_;
-    bool enableMotor_;
-    vrLimitState limitState = inactiveLimit;
 };
 
 }  // namespace varnel

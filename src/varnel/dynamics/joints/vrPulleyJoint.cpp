@@ -139,27 +139,20 @@ void vrPulleyJoint::solveVelocityConstraints(vrTimeStep) {
         b2->angularVelocity += i2 * cross(r2, P2);
     }
 
-    if (limitState1 == atUpperLimit) {
-        const vrVec2 vp1 = b1->linearVelocity + cross(b1->angularVelocity, r1);
-        const float Cdot = -dot(u1, vp1);
-        const float lambda = -limitMass1 * Cdot;
-        const float old = limitImpulse1;
-        limitImpulse1 = std::max(0.0f, old + lambda);
-        const vrVec2 P1 = -(limitImpulse1 - old) * u1;
-        b1->linearVelocity += m1 * P1;
-        b1->angularVelocity += i1 * cross(r1, P1);
-    }
-
-    if (limitState2 == atUpperLimit) {
-        const vrVec2 vp2 = b2->linearVelocity + cross(b2->angularVelocity, r2);
-        const float Cdot = -dot(u2, vp2);
-        const float lambda = -limitMass2 * Cdot;
-        const float old = limitImpulse2;
-        limitImpulse2 = std::max(0.0f, old + lambda);
-        const vrVec2 P2 = -(limitImpulse2 - old) * u2;
-        b2->linearVelocity += m2 * P2;
-        b2->angularVelocity += i2 * cross(r2, P2);
-    }
+    // One rope held at its longest.
+    const auto pullRope = [](vrBody* b, float m, float i, vrVec2 r, vrVec2 u, float limitMass,
+                             float& limitImpulse) {
+        const vrVec2 vp = b->linearVelocity + cross(b->angularVelocity, r);
+        const float Cdot = -dot(u, vp);
+        const float lambda = -limitMass * Cdot;
+        const float old = limitImpulse;
+        limitImpulse = std::max(0.0f, old + lambda);
+        const vrVec2 P = -(limitImpulse - old) * u;
+        b->linearVelocity += m * P;
+        b->angularVelocity += i * cross(r, P);
+    };
+    if (limitState1 == atUpperLimit) pullRope(b1, m1, i1, r1, u1, limitMass1, limitImpulse1);
+    if (limitState2 == atUpperLimit) pullRope(b2, m2, i2, r2, u2, limitMass2, limitImpulse2);
 }
 
 bool vrPulleyJoint::solvePositionConstraints(float) {
@@ -191,33 +184,25 @@ bool vrPulleyJoint::solvePositionConstraints(float) {
         b2->synchronizeTransform();
     }
 
-    if (limitState1 == atUpperLimit) {
-        const vrVec2 r1 = mul(b1->transform.R, localAnchor1_ - b1->localCenter());
-        u1 = b1->sweep.c + r1 - s1;
-        const float length1 = ropeDirection(u1);
-        float C = maxLength1 - length1;
+    // One rope pulled back to its longest.
+    const auto holdRope = [&linearError](vrBody* b, float m, float i, vrVec2 localAnchor, vrVec2 s,
+                                         float maxLength, float limitMass, vrVec2& u) {
+        const vrVec2 r = mul(b->transform.R, localAnchor - b->localCenter());
+        u = b->sweep.c + r - s;
+        const float length = ropeDirection(u);
+        float C = maxLength - length;
         linearError = std::max(linearError, -C);
         C = vrClamp(C + linearSlop, -maxLinearCorrection, 0.0f);
-        const float lambda = -limitMass1 * C;
-        const vrVec2 P1 = -lambda * u1;
-        b1->sweep.c += m1 * P1;
-        b1->sweep.a += i1 * cross(r1, P1);
-        b1->synchronizeTransform();
-    }
-
-    if (limitState2 == atUpperLimit) {
-        const vrVec2 r2 = mul(b2->transform.R, localAnchor2_ - b2->localCenter());
-        u2 = b2->sweep.c + r2 - s2;
-        const float length2 = ropeDirection(u2);
-        float C = maxLength2 - length2;
-        linearError = std::max(linearError, -C);
-        C = vrClamp(C + linearSlop, -maxLinearCorrection, 0.0f);
-        const float lambda = -limitMass2 * C;
-        const vrVec2 P2 = -lambda * u2;
-        b2->sweep.c += m2 * P2;
-        b2->sweep.a += i2 * cross(r2, P2);
-        b2->synchronizeTransform();
-    }
+        const float lambda = -limitMass * C;
+        const vrVec2 P = -lambda * u;
+        b->sweep.c += m * P;
+        b->sweep.a += i * cross(r, P);
+        b->synchronizeTransform();
+    };
+    if (limitState1 == atUpperLimit)
+        holdRope(b1, m1, i1, localAnchor1_, s1, maxLength1, limitMass1, u1);
+    if (limitState2 == atUpperLimit)
+        holdRope(b2, m2, i2, localAnchor2_, s2, maxLength2, limitMass2, u2);
 
     return linearError < linearSlop;
 }

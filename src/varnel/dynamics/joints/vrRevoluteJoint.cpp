@@ -33,33 +33,28 @@ float vrRevoluteJoint::jointAngle() const { return body2_->sweep.a - body1_->swe
 float vrRevoluteJoint::jointSpeed() const { return body2_->angularVelocity - body1_->angularVelocity; }
 
 void vrRevoluteJoint::enableLimit(bool flag) {
-    body1_->wakeUp();
-    body2_->wakeUp();
+    wakeBodies();
     enableLimit_ = flag;
 }
 
 void vrRevoluteJoint::setLimits(float lower, float upper) {
-    body1_->wakeUp();
-    body2_->wakeUp();
+    wakeBodies();
     lowerAngle = lower;
     upperAngle = upper;
 }
 
 void vrRevoluteJoint::enableMotor(bool flag) {
-    body1_->wakeUp();
-    body2_->wakeUp();
+    wakeBodies();
     enableMotor_ = flag;
 }
 
 void vrRevoluteJoint::setMotorSpeed(float speed) {
-    body1_->wakeUp();
-    body2_->wakeUp();
+    wakeBodies();
     motorSpeed_ = speed;
 }
 
 void vrRevoluteJoint::setMaxMotorTorque(float torque) {
-    body1_->wakeUp();
-    body2_->wakeUp();
+    wakeBodies();
     maxMotorTorque = torque;
 }
 
@@ -87,22 +82,9 @@ void vrRevoluteJoint::initVelocityConstraints(vrTimeStep step) {
 
     if (!enableMotor_) motorImpulse = 0.0f;
 
-    if (enableLimit_) {
-        const float angle = b2->sweep.a - b1->sweep.a - referenceAngle;
-        if (std::fabs(upperAngle - lowerAngle) < equalAngleLimitTolerance) {
-            limitState = equalLimits;
-        } else if (angle <= lowerAngle) {
-            if (limitState != atLowerLimit) impulse.z = 0.0f;
-            limitState = atLowerLimit;
-        } else if (angle >= upperAngle) {
-            if (limitState != atUpperLimit) impulse.z = 0.0f;
-            limitState = atUpperLimit;
-        } else {
-            limitState = inactiveLimit;
-            impulse.z = 0.0f;
-        }
-    } else {
-        // The state is kept, but a limit that is off must not push through the warm start.
+    // A limit that is off keeps its state, but must not push through the warm start.
+    if (!enableLimit_ || trackLimit(limitState, b2->sweep.a - b1->sweep.a - referenceAngle, lowerAngle,
+                                    upperAngle, equalAngleLimitTolerance)) {
         impulse.z = 0.0f;
     }
 

@@ -17,9 +17,9 @@
 #include "qk/zof/backend/native/Win32.hpp"
 
 // After gtest and our own headers: Xlib's macros (None, Bool) would break them.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "support/XTestInput.hpp"
 
 namespace qk {
 namespace {
@@ -32,7 +32,7 @@ using test::Record;
 
 std::uint32_t value(qk::KeySym s) { return static_cast<std::uint32_t>(s); }
 
-class WriterDisplayTest : public ::testing::Test {
+class WriterDisplayTest : public ::testing::Test, protected test::XTestInput {
 protected:
     // Before the fixture's reader is made: it sizes its table to the registered types.
     static void SetUpTestSuite() {
@@ -43,10 +43,7 @@ protected:
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
         zof::addZofModules(startup());
         startup().initAll();
-        x_ = XOpenDisplay(nullptr);
-        ASSERT_NE(x_, nullptr);
-        int event = 0, error = 0, major = 0, minor = 0;
-        ASSERT_TRUE(XTestQueryExtension(x_, &event, &error, &major, &minor));
+        ASSERT_NO_FATAL_FAILURE(open());
 
         channel_ = std::make_unique<InputChannel>();
         channel_->addReader(reader_);
@@ -59,6 +56,7 @@ protected:
         window_->width(300).height(200).create();
         origin_ = POINT{0, 0};
         ClientToScreen(window_->windowHandle(), &origin_);
+        setOrigin(origin_.x, origin_.y);
         // The pointer over the window, so that the keyboard focus and the clicks go there.
         // Two steps, so that a pointer already there from an earlier test still moves.
         moveTo(149, 99);
@@ -70,36 +68,17 @@ protected:
         // The window goes first: its hook still runs while it is destroyed.
         window_.reset();
         writer_.reset();
-        if (x_ != nullptr) XCloseDisplay(x_);
+        close();
     }
 
     void pump() {
-        XSync(x_, False);
+        XSync(display(), False);
         window_->update();
         channel_->dispatchAll();
         usleep(2000);
     }
-    bool pumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 500 && !done(); ++i) pump();
-        // A little longer, so that anything extra would show.
-        for (int i = 0; i < 5; ++i) pump();
-        return done();
-    }
-
-    void key(::KeySym ks, bool down) {
-        const KeyCode code = XKeysymToKeycode(x_, ks);
-        ASSERT_NE(code, 0) << "the server's keymap lacks the key";
-        XTestFakeKeyEvent(x_, code, down ? True : False, CurrentTime);
-        XSync(x_, False);
-    }
-    void button(unsigned b, bool down) {
-        XTestFakeButtonEvent(x_, b, down ? True : False, CurrentTime);
-        XSync(x_, False);
-    }
-    void moveTo(int clientX, int clientY) {
-        XTestFakeMotionEvent(x_, DefaultScreen(x_), origin_.x + clientX, origin_.y + clientY, CurrentTime);
-        XSync(x_, False);
-    }
+    // A little longer than done needs, so that anything extra would show.
+    bool pumpUntil(const std::function<bool()>& done) { return test::pumpUntil([&] { pump(); }, done, 5); }
 
     std::vector<KeyboardInput> keys() const {
         std::vector<KeyboardInput> out;
@@ -128,7 +107,6 @@ protected:
         return n;
     }
 
-    Display* x_ = nullptr;
     std::unique_ptr<InputChannel> channel_;
     Collector reader_;
     std::unique_ptr<Win32InputWriter> writer_;

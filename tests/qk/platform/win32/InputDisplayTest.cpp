@@ -12,9 +12,9 @@
 
 // After gtest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "support/XTestInput.hpp"
 
 namespace qk::win32 {
 namespace {
@@ -29,19 +29,13 @@ bool extendedOf(const Seen& s) { return (static_cast<ULONG_PTR>(s.lParam) >> 24)
 bool previousOf(const Seen& s) { return (static_cast<ULONG_PTR>(s.lParam) >> 30) & 1; }
 bool releasedOf(const Seen& s) { return (static_cast<ULONG_PTR>(s.lParam) >> 31) & 1; }
 
-class InputTest : public ::testing::Test {
+class InputTest : public ::testing::Test, protected qk::test::XTestInput {
 protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) {
             GTEST_SKIP() << "needs an X display";
         }
-        x_ = XOpenDisplay(nullptr);
-        ASSERT_NE(x_, nullptr);
-        int event = 0;
-        int error = 0;
-        int major = 0;
-        int minor = 0;
-        ASSERT_TRUE(XTestQueryExtension(x_, &event, &error, &major, &minor));
+        ASSERT_NO_FATAL_FAILURE(open());
         Recorder::instance() = Recorder{};
         RECT r{0, 0, 300, 200};
         AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
@@ -51,6 +45,7 @@ protected:
         ShowWindow(hwnd_, SW_SHOWNORMAL);
         origin_ = POINT{0, 0};
         ClientToScreen(hwnd_, &origin_);
+        setOrigin(origin_.x, origin_.y);
         // The pointer over the window, so that focus and clicks go there.
         moveTo(150, 100);
         pump();
@@ -60,14 +55,12 @@ protected:
         if (hwnd_ != nullptr && IsWindow(hwnd_)) {
             DestroyWindow(hwnd_);
         }
-        if (x_ != nullptr) {
-            XCloseDisplay(x_);
-        }
+        close();
     }
 
     void pump(int rounds = 10) {
         for (int i = 0; i < rounds; ++i) {
-            XSync(x_, False);
+            XSync(display(), False);
             MSG m;
             while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
                 DispatchMessageA(&m);
@@ -77,28 +70,7 @@ protected:
     }
     // Pumps until the condition holds, for a bounded number of rounds.
     bool pumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 500 && !done(); ++i) {
-            pump(1);
-        }
-        return done();
-    }
-
-    unsigned keycode(KeySym ks) { return XKeysymToKeycode(x_, ks); }
-    void key(KeySym ks, bool down) {
-        XTestFakeKeyEvent(x_, keycode(ks), down ? True : False, CurrentTime);
-        XSync(x_, False);
-    }
-    void tap(KeySym ks) {
-        key(ks, true);
-        key(ks, false);
-    }
-    void button(unsigned b, bool down) {
-        XTestFakeButtonEvent(x_, b, down ? True : False, CurrentTime);
-        XSync(x_, False);
-    }
-    void moveTo(int clientX, int clientY) {
-        XTestFakeMotionEvent(x_, DefaultScreen(x_), origin_.x + clientX, origin_.y + clientY, CurrentTime);
-        XSync(x_, False);
+        return qk::test::pumpUntil([&] { pump(1); }, done);
     }
 
     std::vector<Seen> keys() const {
@@ -118,7 +90,6 @@ protected:
         return n;
     }
 
-    Display* x_ = nullptr;
     HWND hwnd_ = nullptr;
     POINT origin_{};
 };
@@ -271,14 +242,14 @@ TEST_F(InputTest, HeldKeyRepeatsWithThePreviousStateBit) {
     // The server's own auto-repeat, made quick for the test and put back afterwards.
     unsigned delay = 0;
     unsigned interval = 0;
-    ASSERT_TRUE(XkbGetAutoRepeatRate(x_, XkbUseCoreKbd, &delay, &interval));
-    XkbSetAutoRepeatRate(x_, XkbUseCoreKbd, 30, 10);
-    XSync(x_, False);
+    ASSERT_TRUE(XkbGetAutoRepeatRate(display(), XkbUseCoreKbd, &delay, &interval));
+    XkbSetAutoRepeatRate(display(), XkbUseCoreKbd, 30, 10);
+    XSync(display(), False);
     key(XK_b, true);
     const bool repeated = pumpUntil([&] { return Recorder::instance().count(WM_KEYDOWN) >= 3; });
     key(XK_b, false);
-    XkbSetAutoRepeatRate(x_, XkbUseCoreKbd, delay, interval);
-    XSync(x_, False);
+    XkbSetAutoRepeatRate(display(), XkbUseCoreKbd, delay, interval);
+    XSync(display(), False);
     ASSERT_TRUE(repeated);
     ASSERT_TRUE(pumpUntil([&] { return ups() == 1; }));
     const auto k = keys();
@@ -352,11 +323,10 @@ TEST_F(InputTest, KeypadFollowsNumLock) {
         Recorder::instance().clear();
     }
     // With Num Lock on, the keypad's 7 is VK_NUMPAD7 and gives '7'.
-    const unsigned kp7 = XKeysymToKeycode(x_, XK_KP_7) != 0 ? XKeysymToKeycode(x_, XK_KP_7)
-                                                           : XKeysymToKeycode(x_, XK_KP_Home);
-    XTestFakeKeyEvent(x_, kp7, True, CurrentTime);
-    XTestFakeKeyEvent(x_, kp7, False, CurrentTime);
-    XSync(x_, False);
+    const unsigned kp7 = keycode(XK_KP_7) != 0 ? keycode(XK_KP_7) : keycode(XK_KP_Home);
+    XTestFakeKeyEvent(display(), kp7, True, CurrentTime);
+    XTestFakeKeyEvent(display(), kp7, False, CurrentTime);
+    XSync(display(), False);
     ASSERT_TRUE(pumpUntil([&] { return ups() == 1; }));
     const auto k = keys();
     EXPECT_EQ(k[0].wParam, VK_NUMPAD7);
@@ -431,7 +401,7 @@ TEST_F(InputTest, DeadKeysAndCharactersBeyondTheBasicPlane) {
     const KeyCode kc = static_cast<KeyCode>(keycode(XK_apostrophe));
     ASSERT_NE(kc, 0);
     int perKey = 0;
-    KeySym* saved = XGetKeyboardMapping(x_, kc, 1, &perKey);
+    KeySym* saved = XGetKeyboardMapping(display(), kc, 1, &perKey);
     ASSERT_NE(saved, nullptr);
     struct Restore {
         Display* x;
@@ -443,10 +413,10 @@ TEST_F(InputTest, DeadKeysAndCharactersBeyondTheBasicPlane) {
             XSync(x, False);
             XFree(saved);
         }
-    } restore{x_, kc, saved, perKey};
+    } restore{display(), kc, saved, perKey};
     KeySym changed[2] = {XK_dead_acute, 0x1000000 | 0x1F600};
-    XChangeKeyboardMapping(x_, kc, 2, changed, 1);
-    XSync(x_, False);
+    XChangeKeyboardMapping(display(), kc, 2, changed, 1);
+    XSync(display(), False);
     pump(20);  // the layer reads the new keymap when the server says it changed
 
     BYTE state[256] = {};
@@ -471,7 +441,7 @@ TEST_F(InputTest, TranslateMessageQueuesTheCharacter) {
     Recorder::instance().clear();
     tap(XK_q);
     for (int i = 0; i < 500 && Recorder::instance().count(WM_KEYUP) == 0; ++i) {
-        XSync(x_, False);
+        XSync(display(), False);
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&m);
