@@ -38,7 +38,8 @@ std::unique_ptr<vrWorld> ballsInABox() {
     test::addBox(*world, vrVec2(-15.5f, 20.0f), 0.5f, 20.0f, {}, 0.0f, false);
     test::addBox(*world, vrVec2(15.5f, 20.0f), 0.5f, 20.0f, {}, 0.0f, false);
     for (int i = 0; i < 500; ++i) {
-        const float x = -13.0f + 1.3f * static_cast<float>(i % 20) + 0.1f * static_cast<float>((i / 20) % 3);
+        const float x =
+            -13.0f + 1.3f * static_cast<float>(i % 20) + 0.1f * static_cast<float>((i / 20) % 3);
         const float y = 2.0f + 1.3f * static_cast<float>(i / 20);
         test::addBall(*world, vrVec2(x, y), 0.5f);
     }
@@ -53,7 +54,8 @@ void runSteps(benchmark::State& state, vrWorld& world, int velocityIterations,
         world.step(dt, velocityIterations, positionIterations);
         ++steps;
     }
-    state.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+    state.counters["steps/s"] =
+        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
     state.counters["allocs/step"] =
         static_cast<double>(allocations.count()) / static_cast<double>(steps > 0 ? steps : 1);
     state.counters["bodies"] = world.bodyCount();
@@ -63,7 +65,8 @@ void runSteps(benchmark::State& state, vrWorld& world, int velocityIterations,
 void BM_PyramidStep(benchmark::State& state) {
     std::unique_ptr<vrWorld> world = pyramid();
     // Settled first: the measure is of a standing pyramid, not of its first fall.
-    for (int i = 0; i < 60; ++i) world->step(dt, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (int i = 0; i < 60; ++i)
+        world->step(dt, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     runSteps(state, *world, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_PyramidStep)->Args({10, 8})->Args({3, 1});

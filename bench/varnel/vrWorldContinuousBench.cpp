@@ -42,7 +42,9 @@ BENCHMARK(BM_BulletWavesIntoAWedge)->Iterations(20)->Unit(benchmark::kMillisecon
 void BM_BulletWavesIntoAWedgeWithoutContinuousPass(benchmark::State& state) {
     runWaves(state, false);
 }
-BENCHMARK(BM_BulletWavesIntoAWedgeWithoutContinuousPass)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulletWavesIntoAWedgeWithoutContinuousPass)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace varnel

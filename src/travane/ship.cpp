@@ -46,8 +46,8 @@ void Ship::updateState() {
     state.forward.normalize();
 }
 
-void Ship::build(vrVec2 turnForce_, vrVec2 position, float angle, const std::vector<HullPolygon>& hull,
-                 float scale) {
+void Ship::build(vrVec2 turnForce_, vrVec2 position, float angle,
+                 const std::vector<HullPolygon>& hull, float scale) {
     engineForce = vrVec2(500.0f, 0.0f);
     turnForce = turnForce_;
     rightTurnPoint = vrVec2(-0.5f, 0.0f);

@@ -14,11 +14,11 @@ using varnel::vrVec2;
 struct ShipState {
     vrVec2 position;  // the body origin
     vrVec2 velocity;
-    vrVec2 forward;  // unit heading
-    vrVec2 target;  // the point the opponent steers at
-    float speed = 0.0f;  // length of velocity
+    vrVec2 forward;         // unit heading
+    vrVec2 target;          // the point the opponent steers at
+    float speed = 0.0f;     // length of velocity
     float maxForce = 0.0f;  // steering force limit; nothing sets it
-    bool turning = false;  // a turn torque was given and its spin not stopped yet
+    bool turning = false;   // a turn torque was given and its spin not stopped yet
 };
 
 // One hull polygon in raw units, before the kind's scale.
@@ -46,9 +46,9 @@ public:
     virtual void updateState();
 
     varnel::vrWorld* world;
-    varnel::vrBody* body = nullptr;  // owned by the world
+    varnel::vrBody* body = nullptr;        // owned by the world
     std::vector<varnel::vrShape*> shapes;  // newest first; owned by the body
-    vrVec2 engineForce;  // body coordinates
+    vrVec2 engineForce;                    // body coordinates
     vrVec2 turnForce;
     vrVec2 leftTurnPoint;
     vrVec2 rightTurnPoint;
@@ -62,8 +62,8 @@ protected:
     // The common construction of the kinds: the engine and turn numbers (the kinds differ
     // only in the turn force), the body (never frozen, so that the match can wrap it around),
     // the hull scaled by scale, the mass, the planet's pull.
-    void build(vrVec2 turnForce_, vrVec2 position, float angle, const std::vector<HullPolygon>& hull,
-               float scale);
+    void build(vrVec2 turnForce_, vrVec2 position, float angle,
+               const std::vector<HullPolygon>& hull, float scale);
 
 private:
     // The rotation by the body's angle applied to v.

@@ -62,9 +62,7 @@ float Steer::nearestApproachDistance(ShipState other, float t) {
     return (mine - theirs).length();
 }
 
-vrVec2 Steer::pursuitTargetUnlimited(ShipState quarry) {
-    return pursuitTarget(quarry, floatMax);
-}
+vrVec2 Steer::pursuitTargetUnlimited(ShipState quarry) { return pursuitTarget(quarry, floatMax); }
 
 vrVec2 Steer::pursuitTarget(ShipState quarry, float maxPredictionTime) {
     const vrVec2 offset = quarry.position - position;

@@ -229,7 +229,8 @@ void vrWorld::solve(const vrTimeStep& ts) {
     island_.reset(bodyCount_, contactCount, jointCount_, contactListener_);
 
     for (vrBody* b = bodyList_; b; b = b->next) b->flags &= ~std::uint32_t{vrBody::islandFlag};
-    for (vrContact* c = contactList; c; c = c->next) c->flags &= ~std::uint32_t{vrContact::islandFlag};
+    for (vrContact* c = contactList; c; c = c->next)
+        c->flags &= ~std::uint32_t{vrContact::islandFlag};
     for (vrJoint* j = jointList_; j; j = j->next) j->setIslandFlag(false);
 
     if (stack_.size() < static_cast<std::size_t>(bodyCount_)) {

@@ -75,10 +75,10 @@ public:
     // and the rest null, or none at all when nothing overlaps.
     std::vector<vrShape*> query(const vrAABB& box, std::int32_t maxCount);
     // Records its arguments; reports no shape.
-    std::int32_t raycast(const vrSegment& segment, std::vector<vrShape*>& shapes,
-                         bool solidShapes, void* userData);
-    vrShape* raycastOne(const vrSegment& segment, float& lambda, vrVec2& normal,
-                        bool solidShapes, void* userData);
+    std::int32_t raycast(const vrSegment& segment, std::vector<vrShape*>& shapes, bool solidShapes,
+                         void* userData);
+    vrShape* raycastOne(const vrSegment& segment, float& lambda, vrVec2& normal, bool solidShapes,
+                        void* userData);
 
     vrBody* bodyList() const { return bodyList_; }
     vrJoint* jointList() const { return jointList_; }
@@ -140,7 +140,7 @@ private:
     vrBody* groundBody_ = nullptr;
     vrContactFilter* contactFilter_ = nullptr;
     vrContactListener* contactListener_ = nullptr;
-    std::vector<std::unique_ptr<vrBody>> bodies_;  // ownership; the order lives in bodyList_
+    std::vector<std::unique_ptr<vrBody>> bodies_;   // ownership; the order lives in bodyList_
     std::vector<std::unique_ptr<vrJoint>> joints_;  // ownership; the order lives in jointList_
     // Reused from step to step, so that a steady world steps without allocating.
     vrIsland island_;

@@ -14,9 +14,9 @@ class vrJoint;
 struct vrContactPoint {
     vrShape* shape1 = nullptr;
     vrShape* shape2 = nullptr;
-    vrVec2 position;  // world
-    vrVec2 velocity;  // of the point on body 2 relative to the point on body 1
-    vrVec2 normal;  // from shape 1 to shape 2
+    vrVec2 position;          // world
+    vrVec2 velocity;          // of the point on body 2 relative to the point on body 1
+    vrVec2 normal;            // from shape 1 to shape 2
     float separation = 0.0f;  // negative when penetrating
     float friction = 0.0f;
     float restitution = 0.0f;

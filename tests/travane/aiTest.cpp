@@ -47,21 +47,21 @@ TEST_F(AITest, FliesItsShipWithAShortPrediction) {
 
 TEST_F(AITest, TurnsStopsAndThrustsByTheBearing) {
     struct Case {
-        vrVec2 l;  // the target in the ship's frame
+        vrVec2 l;      // the target in the ship's frame
         float torque;  // 0, or the Vyx's left (+) or right (-) turn
         bool thrust;
     };
     const Case cases[] = {
-        {{10, 0}, 0.0f, true},         // straight ahead
-        {{1.5f, 0}, 0.0f, false},      // ahead but within 2 units
-        {{10, 0.3f}, 0.0f, true},      // within 0.05 rad
+        {{10, 0}, 0.0f, true},     // straight ahead
+        {{1.5f, 0}, 0.0f, false},  // ahead but within 2 units
+        {{10, 0.3f}, 0.0f, true},  // within 0.05 rad
         {{10, -0.3f}, 0.0f, true},
-        {{10, 1}, 2500.0f, true},      // a little to the left: turn and thrust
+        {{10, 1}, 2500.0f, true},  // a little to the left: turn and thrust
         {{10, -1}, -2500.0f, true},
-        {{10, 12}, 2500.0f, false},    // beyond 45 degrees
-        {{0, 5}, 2500.0f, false},      // square to the left
+        {{10, 12}, 2500.0f, false},  // beyond 45 degrees
+        {{0, 5}, 2500.0f, false},    // square to the left
         {{0, -5}, -2500.0f, false},
-        {{-10, 0}, -2500.0f, false},   // dead behind: turn right
+        {{-10, 0}, -2500.0f, false},  // dead behind: turn right
         {{-10, 0.5f}, 2500.0f, false},
     };
     for (const Case& c : cases) {

@@ -52,7 +52,8 @@ bool outside(vrVec2 p) {
 
 // How far p lies beyond the arena's edges (0 or less inside).
 float beyond(vrVec2 p) {
-    const float d[4] = {p.x - arenaUpper.x, arenaLower.x - p.x, p.y - arenaUpper.y, arenaLower.y - p.y};
+    const float d[4] = {p.x - arenaUpper.x, arenaLower.x - p.x, p.y - arenaUpper.y,
+                        arenaLower.y - p.y};
     float most = d[0];
     for (float v : d) most = v > most ? v : most;
     return most;
@@ -122,8 +123,8 @@ struct Kick {
 };
 
 const Kick kicks[] = {
-    {{395, 0}, {50, 3}},      {{-395, 10}, {-50, 0}},   {{0, 245}, {-4, 50}},
-    {{-20, -245}, {7, -50}},  {{396, 246}, {50, 50}},   {{-396, 246}, {-50, 50}},
+    {{395, 0}, {50, 3}},      {{-395, 10}, {-50, 0}},     {{0, 245}, {-4, 50}},
+    {{-20, -245}, {7, -50}},  {{396, 246}, {50, 50}},     {{-396, 246}, {-50, 50}},
     {{396, -246}, {50, -50}}, {{-396, -246}, {-50, -50}},
 };
 
@@ -208,8 +209,8 @@ TEST(MatchExitTest, ShipsFlyingOutOverEdgesAndCornersComeBack) {
         std::size_t wraps;  // one per edge crossed
     };
     const Exit exits[] = {
-        {{395, 20}, {50, 0}, 1},     {{-395, -20}, {-50, 0}, 1},  {{30, 245}, {0, 50}, 1},
-        {{-30, -245}, {0, -50}, 1},  {{396, 246}, {50, 50}, 2},   {{-396, 246}, {-50, 50}, 2},
+        {{395, 20}, {50, 0}, 1},     {{-395, -20}, {-50, 0}, 1},    {{30, 245}, {0, 50}, 1},
+        {{-30, -245}, {0, -50}, 1},  {{396, 246}, {50, 50}, 2},     {{-396, 246}, {-50, 50}, 2},
         {{396, -246}, {50, -50}, 2}, {{-396, -246}, {-50, -50}, 2}, {{396, 100}, {50, 20}, 1},
     };
     const float headings[] = {0.0f, 0.7853982f, 1.5707964f, 3.1415927f, -1.5707964f, 2.3561945f};
@@ -217,8 +218,8 @@ TEST(MatchExitTest, ShipsFlyingOutOverEdgesAndCornersComeBack) {
     for (int kind = 0; kind < 2; ++kind) {
         for (const Exit& e : exits) {
             for (float heading : headings) {
-                SCOPED_TRACE(testing::Message() << "kind " << kind << " from " << e.position.x << ","
-                                                << e.position.y << " heading " << heading);
+                SCOPED_TRACE(testing::Message() << "kind " << kind << " from " << e.position.x
+                                                << "," << e.position.y << " heading " << heading);
                 std::unique_ptr<vrWorld> world = test::makeGameWorld();
                 WrapListener wrap;
                 world->setBoundaryListener(&wrap);

@@ -8,8 +8,8 @@
 
 #include "travane/drazhi.hpp"
 #include "travane/planet.hpp"
-#include "travane/vyx.hpp"
 #include "travane/travaneTestSupport.hpp"
+#include "travane/vyx.hpp"
 #include "varnel/collision/shapes/vrCircle.hpp"
 #include "varnel/collision/shapes/vrPolygon.hpp"
 #include "varnel/dynamics/forces/vrAttractor.hpp"
@@ -197,7 +197,8 @@ TEST_F(ShipTest, ThrustActsForOneStepBesideThePlanetsPull) {
     const vrVec2 v1 = ship.body->linearVelocity;
     const vrVec2 pull = 4.0f * (vrVec2() - ship.body->position());
     gameStep(*world);
-    EXPECT_VEC_NEAR(ship.body->linearVelocity - v1, test::stepDt * ship.body->invMass() * pull, 1e-5f);
+    EXPECT_VEC_NEAR(ship.body->linearVelocity - v1, test::stepDt * ship.body->invMass() * pull,
+                    1e-5f);
 }
 
 TEST_F(ShipTest, TurnsAddTheirTorqueAndActForOneStep) {
@@ -207,10 +208,14 @@ TEST_F(ShipTest, TurnsAddTheirTorqueAndActForOneStep) {
         float torque;
     };
     const Case cases[] = {
-        {true, true, 4500.0f}, {true, false, -4500.0f}, {false, true, 2500.0f}, {false, false, -2500.0f},
+        {true, true, 4500.0f},
+        {true, false, -4500.0f},
+        {false, true, 2500.0f},
+        {false, false, -2500.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.drazhi ? "Drazhi " : "Vyx ") << (c.left ? "left" : "right"));
+        SCOPED_TRACE(::testing::Message()
+                     << (c.drazhi ? "Drazhi " : "Vyx ") << (c.left ? "left" : "right"));
         auto w = makeGameWorld();
         std::unique_ptr<Ship> ship;
         if (c.drazhi) {
@@ -229,7 +234,8 @@ TEST_F(ShipTest, TurnsAddTheirTorqueAndActForOneStep) {
         gameStep(*w);
         EXPECT_EQ(ship->body->torque, 0.0f);
         const float spin = ship->body->angularVelocity;
-        EXPECT_NEAR(spin, test::stepDt * ship->body->invInertia() * c.torque, std::fabs(spin) * 1e-4f);
+        EXPECT_NEAR(spin, test::stepDt * ship->body->invInertia() * c.torque,
+                    std::fabs(spin) * 1e-4f);
         // The spin stays, and grows no further.
         gameStep(*w);
         EXPECT_NEAR(ship->body->angularVelocity, spin, std::fabs(spin) * 1e-4f);

@@ -64,14 +64,10 @@ struct PursuitCell {
 };
 
 const PursuitCell pursuitCells[] = {
-    {"ahead, same way", {1, 0}, {1, 0}, 4.0f},
-    {"ahead, across", {1, 0}, {0, 1}, 1.8f},
-    {"ahead, opposite", {1, 0}, {-1, 0}, 0.85f},
-    {"aside, same way", {0, 1}, {1, 0}, 1.0f},
-    {"aside, across", {0, -1}, {0, -1}, 0.8f},
-    {"aside, opposite", {0, 1}, {-1, 0}, 4.0f},
-    {"behind, same way", {-1, 0}, {1, 0}, 0.5f},
-    {"behind, across", {-1, 0}, {0, 1}, 2.0f},
+    {"ahead, same way", {1, 0}, {1, 0}, 4.0f},    {"ahead, across", {1, 0}, {0, 1}, 1.8f},
+    {"ahead, opposite", {1, 0}, {-1, 0}, 0.85f},  {"aside, same way", {0, 1}, {1, 0}, 1.0f},
+    {"aside, across", {0, -1}, {0, -1}, 0.8f},    {"aside, opposite", {0, 1}, {-1, 0}, 4.0f},
+    {"behind, same way", {-1, 0}, {1, 0}, 0.5f},  {"behind, across", {-1, 0}, {0, 1}, 2.0f},
     {"behind, opposite", {-1, 0}, {-1, 0}, 2.0f},
 };
 
@@ -141,7 +137,7 @@ TEST_F(SteerTest, TargetSpeedForceIsHeldToMaxForce) {
         float along;  // the result is the heading times this
     };
     const Case cases[] = {
-        {0.0f, 30.0f, 0.0f}, {0.0f, -30.0f, 0.0f}, {4.0f, 12.0f, 2.0f},
+        {0.0f, 30.0f, 0.0f}, {0.0f, -30.0f, 0.0f},  {4.0f, 12.0f, 2.0f},
         {4.0f, 30.0f, 4.0f}, {4.0f, -30.0f, -4.0f}, {4.0f, nan, 4.0f},
     };
     for (const Case& c : cases) {

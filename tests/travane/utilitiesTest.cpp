@@ -18,12 +18,11 @@ TEST(CompareToIntervalTest, BelowInsideAboveAndNaN) {
         int expected;
     };
     const Case cases[] = {
-        {0.707f, -0.707f, 0.707f, 0},   {0.71f, -0.707f, 0.707f, 1},
-        {-0.707f, -0.707f, 0.707f, 0},  {-0.71f, -0.707f, 0.707f, -1},
-        {0.0f, -0.707f, 0.707f, 0},     {nan, -0.707f, 0.707f, 0},
-        {1.0f, nan, nan, 0},            {-5.0f, -1.0f, nan, -1},
-        {5.0f, nan, 1.0f, 1},
-        {std::numeric_limits<float>::infinity(), -1.0f, 1.0f, 1},
+        {0.707f, -0.707f, 0.707f, 0},  {0.71f, -0.707f, 0.707f, 1},
+        {-0.707f, -0.707f, 0.707f, 0}, {-0.71f, -0.707f, 0.707f, -1},
+        {0.0f, -0.707f, 0.707f, 0},    {nan, -0.707f, 0.707f, 0},
+        {1.0f, nan, nan, 0},           {-5.0f, -1.0f, nan, -1},
+        {5.0f, nan, 1.0f, 1},          {std::numeric_limits<float>::infinity(), -1.0f, 1.0f, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << " in [" << c.lower << ", " << c.upper << "]");

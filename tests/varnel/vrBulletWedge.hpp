@@ -17,7 +17,8 @@ public:
     static constexpr int stepsPerWave = 40;
     static constexpr float speed = 200.0f;
 
-    BulletWedge() : world(vrAABB(vrVec2(-200.0f, -200.0f), vrVec2(200.0f, 200.0f)), vrVec2(), false) {
+    BulletWedge()
+        : world(vrAABB(vrVec2(-200.0f, -200.0f), vrVec2(200.0f, 200.0f)), vrVec2(), false) {
         // Two arms of thick plates meeting at the origin, open towards -x, and a solid tip.
         wedge = world.createBody(vrBodyDef(vrVec2(), 0.0f));
         const int plates = 10;

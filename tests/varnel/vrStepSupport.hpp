@@ -53,7 +53,7 @@ public:
     enum Kind { added, persisted, removed, solved };
     struct Event {
         Kind kind;
-        vrContactPoint point;  // add, persist, remove
+        vrContactPoint point;    // add, persist, remove
         vrContactResult result;  // solved
     };
 

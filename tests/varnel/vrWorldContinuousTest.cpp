@@ -93,20 +93,22 @@ INSTANTIATE_TEST_SUITE_P(
     vrWorldContinuous, Firing,
     ::testing::Values(
         //   name                       dynamic tilted bullet sensor continuous tunnels
-        Shot{"StaticPlank",             false,  false, false, false, true,  false},
-        Shot{"StaticPlankDiscreteOnly", false,  false, false, false, false, true},
-        Shot{"StaticTiltedPlank",       false,  true,  false, false, true,  false},
-        Shot{"StaticPlankBullet",       false,  false, true,  false, true,  false},
-        Shot{"DynamicPlankBullet",      true,   true,  true,  false, true,  false},
+        Shot{"StaticPlank", false, false, false, false, true, false},
+        Shot{"StaticPlankDiscreteOnly", false, false, false, false, false, true},
+        Shot{"StaticTiltedPlank", false, true, false, false, true, false},
+        Shot{"StaticPlankBullet", false, false, true, false, true, false},
+        Shot{"DynamicPlankBullet", true, true, true, false, true, false},
         // Touched in an earlier step, the plain pair is slow and gets no time of impact.
-        Shot{"DynamicPlankPlain",       true,   true,  false, false, true,  true},
+        Shot{"DynamicPlankPlain", true, true, false, false, true, true},
         Shot{"DynamicPlankBulletDiscreteOnly", true, true, true, false, false, true},
         // A pair that first meets in the step's closing commit is not slow yet: the pass stops
         // the ball at the plank even though neither body is a bullet.
         Shot{"DynamicPlankPlainFirstMet", true, false, false, false, true, false},
         // Sensors are never solved, so never stopped either.
-        Shot{"SensorBullet",            false,  false, true,  true,  true,  true}),
-    [](const ::testing::TestParamInfo<Shot>& shotInfo) { return std::string(shotInfo.param.name); });
+        Shot{"SensorBullet", false, false, true, true, true, true}),
+    [](const ::testing::TestParamInfo<Shot>& shotInfo) {
+        return std::string(shotInfo.param.name);
+    });
 
 // The contact the solve's commit creates is evaluated by the pass in that very step: its
 // first points are heard before the step returns, and the ball never reaches into the plank.

@@ -39,8 +39,8 @@ TEST(WorldFluid, OnlyFluidParticlesAreAccepted) {
     std::unique_ptr<vrShape> circle = vrShape::create(vrCircleDef(1.0f, 0.5f));
     circle->createProxy(*world.broadPhase, test::identity());
     ASSERT_EQ(world.proxyCount(), 1);
-    const std::string message = test::messageOf<vrShapeException>(
-        [&] { world.addFluidParticle(std::move(circle)); });
+    const std::string message =
+        test::messageOf<vrShapeException>([&] { world.addFluidParticle(std::move(circle)); });
     EXPECT_EQ(message, "Invalid shape type");
     // The simulation exists by then, and the refused shape left the broad phase.
     EXPECT_NE(world.fluidSimulation, nullptr);
@@ -51,8 +51,8 @@ TEST(WorldFluid, OnlyFluidParticlesAreAccepted) {
 TEST(WorldFluid, NeighboursComeFromTheBroadPhase) {
     vrWorld world(worldBox(), vrVec2{}, false);
     vrFluidParticle* a = pour(world, vrVec2(0.0f, 0.0f));
-    vrFluidParticle* b = pour(world, vrVec2(0.2f, 0.0f));   // boxes overlap
-    vrFluidParticle* c = pour(world, vrVec2(0.0f, 0.2f));   // overlaps a and, at the corner, b
+    vrFluidParticle* b = pour(world, vrVec2(0.2f, 0.0f));  // boxes overlap
+    vrFluidParticle* c = pour(world, vrVec2(0.0f, 0.2f));  // overlaps a and, at the corner, b
     vrFluidParticle* far = pour(world, vrVec2(3.0f, 0.0f));
     EXPECT_EQ(world.fluidParticles().size(), 4u);
     EXPECT_EQ(world.proxyCount(), 4);
@@ -78,8 +78,8 @@ TEST(WorldFluid, ParticlesThatBroughtTheirOwnProxiesAreFiledByIndex) {
     vrWorld world(worldBox(), vrVec2{}, false);
     std::vector<std::unique_ptr<vrFluidParticle>> batch;
     for (int i = 0; i < 4; ++i) {
-        batch.push_back(std::make_unique<vrFluidParticle>(vrVec2(0.1f * static_cast<float>(i), 0.0f),
-                                                          particleRadius, 0.5f));
+        batch.push_back(std::make_unique<vrFluidParticle>(
+            vrVec2(0.1f * static_cast<float>(i), 0.0f), particleRadius, 0.5f));
         batch.back()->createProxy(*world.broadPhase, vrTransform{});
     }
     for (auto& p : batch) world.addFluidParticle(std::move(p));

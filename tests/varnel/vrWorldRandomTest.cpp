@@ -83,7 +83,8 @@ public:
 class WorldSoak {
 public:
     explicit WorldSoak(unsigned seed)
-        : rng(seed), world(vrAABB(vrVec2(-50, -50), vrVec2(50, 50)), vrVec2(0, -10), seed % 2 == 0) {
+        : rng(seed),
+          world(vrAABB(vrVec2(-50, -50), vrVec2(50, 50)), vrVec2(0, -10), seed % 2 == 0) {
         world.setContactListener(&listener);
         // Odd seeds run under the group and bit rules.
         if (seed % 2 == 1) world.setContactFilter(&filter);
@@ -144,80 +145,86 @@ public:
         bodies.push_back(body);
     }
 
-    vrBody* anyBody() { return bodies.empty() ? nullptr : bodies[static_cast<std::size_t>(below(static_cast<int>(bodies.size())))]; }
+    vrBody* anyBody() {
+        return bodies.empty()
+                   ? nullptr
+                   : bodies[static_cast<std::size_t>(below(static_cast<int>(bodies.size())))];
+    }
 
     void operate() {
         vrBody* b = anyBody();
         lastOp = below(12);
         switch (lastOp) {
-        case 10:
-            // A tether between two bodies, which may forbid their collision.
-            if (b && bodies.size() > 1) {
-                vrBody* other = anyBody();
-                if (other == b) break;
-                vrDistanceJointDef def;
-                def.type = distanceJoint;
-                def.body1 = b;
-                def.body2 = other;
-                def.length = distance(b->position(), other->position());
-                def.frequencyHz = 0.0f;
-                def.dampingRatio = 0.0f;
-                def.collideConnected = below(2) == 0;
-                EXPECT_NE(world.createJoint(def), nullptr);
-            }
-            break;
-        case 11:
-            if (world.jointList()) {
-                EXPECT_TRUE(world.destroyJoint(world.jointList()));
-            }
-            break;
-        case 9:
-            // Made static and back: its proxies are refiltered each time.
-            if (b && !b->isFrozen()) {
-                const vrMassData dynamic{b->mass(), b->localCenter(), b->inertia()};
-                b->setMass(vrMassData{});
-                if (dynamic.mass > 0.0f) b->setMass(dynamic);
-            }
-            break;
-        case 0:
-        case 1:
-            if (bodies.size() < 60) createBody();
-            break;
-        case 2:
-            if (b) {
-                EXPECT_TRUE(world.destroyBody(b));
-                bodies.erase(std::find(bodies.begin(), bodies.end(), b));
-            }
-            break;
-        case 3:
-            // Pushed wholly out of the box: frozen, with its proxies gone.
-            if (b && !b->isFrozen()) {
-                EXPECT_FALSE(b->setTransform(vrVec2(80, 0), 0.0f));
-                EXPECT_TRUE(b->isFrozen());
-            }
-            break;
-        case 4:
-            // Back inside: it must collide again.
-            if (b && b->isFrozen()) {
-                b->setPosition(vrVec2(uniform(-30, 30), uniform(0, 30)));
-                EXPECT_TRUE(b->unfreeze());
-            }
-            break;
-        case 5:
-            if (b && !b->isFrozen()) b->setTransform(vrVec2(uniform(-40, 40), uniform(-20, 40)), uniform(-3, 3));
-            break;
-        case 6:
-            if (b) {
-                addShape(b, b->isStatic ? 0.0f : 1.0f);
-                b->setMassFromShapes();
-            }
-            break;
-        case 7:
-            if (b && b->shapeCount() > 1) b->destroyShape(b->shapeList());
-            break;
-        default:
-            if (b) b->applyImpulse(vrVec2(uniform(-20, 20), uniform(-20, 20)), b->worldCenter());
-            break;
+            case 10:
+                // A tether between two bodies, which may forbid their collision.
+                if (b && bodies.size() > 1) {
+                    vrBody* other = anyBody();
+                    if (other == b) break;
+                    vrDistanceJointDef def;
+                    def.type = distanceJoint;
+                    def.body1 = b;
+                    def.body2 = other;
+                    def.length = distance(b->position(), other->position());
+                    def.frequencyHz = 0.0f;
+                    def.dampingRatio = 0.0f;
+                    def.collideConnected = below(2) == 0;
+                    EXPECT_NE(world.createJoint(def), nullptr);
+                }
+                break;
+            case 11:
+                if (world.jointList()) {
+                    EXPECT_TRUE(world.destroyJoint(world.jointList()));
+                }
+                break;
+            case 9:
+                // Made static and back: its proxies are refiltered each time.
+                if (b && !b->isFrozen()) {
+                    const vrMassData dynamic{b->mass(), b->localCenter(), b->inertia()};
+                    b->setMass(vrMassData{});
+                    if (dynamic.mass > 0.0f) b->setMass(dynamic);
+                }
+                break;
+            case 0:
+            case 1:
+                if (bodies.size() < 60) createBody();
+                break;
+            case 2:
+                if (b) {
+                    EXPECT_TRUE(world.destroyBody(b));
+                    bodies.erase(std::find(bodies.begin(), bodies.end(), b));
+                }
+                break;
+            case 3:
+                // Pushed wholly out of the box: frozen, with its proxies gone.
+                if (b && !b->isFrozen()) {
+                    EXPECT_FALSE(b->setTransform(vrVec2(80, 0), 0.0f));
+                    EXPECT_TRUE(b->isFrozen());
+                }
+                break;
+            case 4:
+                // Back inside: it must collide again.
+                if (b && b->isFrozen()) {
+                    b->setPosition(vrVec2(uniform(-30, 30), uniform(0, 30)));
+                    EXPECT_TRUE(b->unfreeze());
+                }
+                break;
+            case 5:
+                if (b && !b->isFrozen())
+                    b->setTransform(vrVec2(uniform(-40, 40), uniform(-20, 40)), uniform(-3, 3));
+                break;
+            case 6:
+                if (b) {
+                    addShape(b, b->isStatic ? 0.0f : 1.0f);
+                    b->setMassFromShapes();
+                }
+                break;
+            case 7:
+                if (b && b->shapeCount() > 1) b->destroyShape(b->shapeList());
+                break;
+            default:
+                if (b)
+                    b->applyImpulse(vrVec2(uniform(-20, 20), uniform(-20, 20)), b->worldCenter());
+                break;
         }
     }
 

@@ -49,8 +49,9 @@ TEST(vrWorldStep, DroppedBoxComesToRestAndSleepsAfterHalfASecondOfRest) {
     int sleptAt = -1;
     for (int i = 0; i < 300 && sleptAt < 0; ++i) {
         world.step(dt, 10, 8);
-        const bool resting = box->linearVelocity.lengthSquared() <= linearSleepToleranceSquared &&
-                             box->angularVelocity * box->angularVelocity <= angularSleepToleranceSquared;
+        const bool resting =
+            box->linearVelocity.lengthSquared() <= linearSleepToleranceSquared &&
+            box->angularVelocity * box->angularVelocity <= angularSleepToleranceSquared;
         if (!resting) restingSince = -1;
         if (resting && restingSince < 0) restingSince = i;
         if (box->isSleeping()) sleptAt = i;
@@ -203,7 +204,8 @@ std::vector<vrBody*> buildStack(vrWorld& world) {
     addGround(world);
     std::vector<vrBody*> boxes;
     for (int i = 0; i < 10; ++i) {
-        boxes.push_back(addBox(world, vrVec2(0.0f, 0.5f + 1.0f * static_cast<float>(i)), 0.5f, 0.5f));
+        boxes.push_back(
+            addBox(world, vrVec2(0.0f, 0.5f + 1.0f * static_cast<float>(i)), 0.5f, 0.5f));
     }
     return boxes;
 }
@@ -215,7 +217,8 @@ TEST(vrWorldStep, StackOfTenStandsForTenSeconds) {
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(boxes[static_cast<std::size_t>(i)]->position().x, 0.0f, 0.05f);
-        EXPECT_NEAR(boxes[static_cast<std::size_t>(i)]->position().y, 0.5f + static_cast<float>(i), 0.1f);
+        EXPECT_NEAR(boxes[static_cast<std::size_t>(i)]->position().y, 0.5f + static_cast<float>(i),
+                    0.1f);
         EXPECT_NEAR(boxes[static_cast<std::size_t>(i)]->angle(), 0.0f, 0.05f);
     }
 }
@@ -237,10 +240,16 @@ TEST(vrWorldStep, SameWorldGivesTheSameBits) {
         addGround(world);
         for (int row = 0; row < 6; ++row) {
             for (int i = 0; i <= row; ++i) {
-                addBox(world, vrVec2(static_cast<float>(i) - 0.5f * static_cast<float>(row), 6.5f - static_cast<float>(row)), 0.45f, 0.45f);
+                addBox(world,
+                       vrVec2(static_cast<float>(i) - 0.5f * static_cast<float>(row),
+                              6.5f - static_cast<float>(row)),
+                       0.45f, 0.45f);
             }
         }
-        for (int i = 0; i < 8; ++i) addBall(world, vrVec2(0.3f * static_cast<float>(i) - 1.0f, 9.0f + static_cast<float>(i)), 0.3f);
+        for (int i = 0; i < 8; ++i)
+            addBall(world,
+                    vrVec2(0.3f * static_cast<float>(i) - 1.0f, 9.0f + static_cast<float>(i)),
+                    0.3f);
         for (int i = 0; i < 240; ++i) world.step(dt, 10, 8);
         std::vector<float> out;
         for (vrBody* b = world.bodyList(); b; b = b->next) {
@@ -309,7 +318,8 @@ TEST(vrWorldStep, WarmStartingCarriesImpulsesAndTheFirstStepScalesThemAway) {
     // Resting: each point carries half the box's weight times dt.
     float total = 0.0f;
     for (vrContact* c = world.contactList; c; c = c->next) {
-        for (int k = 0; k < c->manifold.pointCount; ++k) total += c->manifold.points[k].normalImpulse;
+        for (int k = 0; k < c->manifold.pointCount; ++k)
+            total += c->manifold.points[k].normalImpulse;
     }
     EXPECT_NEAR(total, 1.0f * 10.0f * dt, 1e-3f);
 }
@@ -364,11 +374,11 @@ TEST(vrWorldFrozen, BodyTetheredToAFallingOneStaysWhereItFroze) {
         bool frozenFirst;  // the frozen body is the joint's body 1
     };
     const Case cases[] = {
-        {"distance", distanceJoint, false},  {"distance", distanceJoint, true},
-        {"revolute", revoluteJoint, false},  {"revolute", revoluteJoint, true},
+        {"distance", distanceJoint, false},   {"distance", distanceJoint, true},
+        {"revolute", revoluteJoint, false},   {"revolute", revoluteJoint, true},
         {"prismatic", prismaticJoint, false}, {"prismatic", prismaticJoint, true},
-        {"line", lineJoint, false},          {"line", lineJoint, true},
-        {"pulley", pulleyJoint, false},      {"pulley", pulleyJoint, true},
+        {"line", lineJoint, false},           {"line", lineJoint, true},
+        {"pulley", pulleyJoint, false},       {"pulley", pulleyJoint, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.frozenFirst ? ", frozen body 1" : ", frozen body 2"));

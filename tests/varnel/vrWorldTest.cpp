@@ -28,9 +28,11 @@ protected:
     bool linksAgree() const {
         std::vector<vrBody*> forward = bodies();
         std::vector<vrBody*> backward;
-        for (vrBody* b = forward.empty() ? nullptr : forward.back(); b; b = b->prev) backward.push_back(b);
+        for (vrBody* b = forward.empty() ? nullptr : forward.back(); b; b = b->prev)
+            backward.push_back(b);
         std::reverse(backward.begin(), backward.end());
-        return forward == backward && static_cast<std::int32_t>(forward.size()) == world.bodyCount();
+        return forward == backward &&
+               static_cast<std::int32_t>(forward.size()) == world.bodyCount();
     }
 
     vrWorld world;
@@ -76,8 +78,8 @@ TEST_F(WorldTest, BodiesComeNewestFirstAndLeaveCleanly) {
     };
     const Step steps[] = {
         {b, {c, a, ground}},  // from the middle
-        {c, {a, ground}},  // the head
-        {ground, {a}},  // the tail, and the ground body itself
+        {c, {a, ground}},     // the head
+        {ground, {a}},        // the tail, and the ground body itself
     };
     for (const Step& s : steps) {
         world.destroyBody(s.gone);

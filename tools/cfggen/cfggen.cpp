@@ -52,21 +52,57 @@ Grammar mainGrammar() {
     g.id = "main";
     g.payloadMask = 0x7F;
     g.wideCells = true;
-    g.terminals = {
-        "EOS", "import", "widget", "\\{", "\\}", "@", "new", "\\.", ";", "\\[[^\\]]+\\]", "=",
-        "graphic", "\\(", "\\)", ",", "true", "false", "[a-zA-Z_][0-9a-zA-Z_]*", "-?[0-9][0-9_]*",
-        "(-?[0-9][0-9_]*\\.[0-9][0-9_]*)|(-?\\.[0-9][0-9_]*)", "\"([^\"]|(\\\\\"))*\""};
-    g.nonTerminals = {"Document", "WidgetTypeSpecification", "WidgetTypeExtraSpecification",
-                      "WidgetTypeSpecBody", "SubWidget", "SubWidgetName", "NonEmptySubWidgetName",
-                      "WidgetSpecification", "WidgetExtraSpecification", "WidgetBody",
-                      "LayoutAttribs", "PropertyAssignment", "PropertyValue", "ComplexValueSpec",
-                      "FuncArg", "FuncArgList", "PropertyBlock", "SimpleValue", "PropertyName",
-                      "Identifier", "Number", "FloatingPointNumber", "StringSpec", "!LRstart"};
+    g.terminals = {"EOS",
+                   "import",
+                   "widget",
+                   "\\{",
+                   "\\}",
+                   "@",
+                   "new",
+                   "\\.",
+                   ";",
+                   "\\[[^\\]]+\\]",
+                   "=",
+                   "graphic",
+                   "\\(",
+                   "\\)",
+                   ",",
+                   "true",
+                   "false",
+                   "[a-zA-Z_][0-9a-zA-Z_]*",
+                   "-?[0-9][0-9_]*",
+                   "(-?[0-9][0-9_]*\\.[0-9][0-9_]*)|(-?\\.[0-9][0-9_]*)",
+                   "\"([^\"]|(\\\\\"))*\""};
+    g.nonTerminals = {"Document",
+                      "WidgetTypeSpecification",
+                      "WidgetTypeExtraSpecification",
+                      "WidgetTypeSpecBody",
+                      "SubWidget",
+                      "SubWidgetName",
+                      "NonEmptySubWidgetName",
+                      "WidgetSpecification",
+                      "WidgetExtraSpecification",
+                      "WidgetBody",
+                      "LayoutAttribs",
+                      "PropertyAssignment",
+                      "PropertyValue",
+                      "ComplexValueSpec",
+                      "FuncArg",
+                      "FuncArgList",
+                      "PropertyBlock",
+                      "SimpleValue",
+                      "PropertyName",
+                      "Identifier",
+                      "Number",
+                      "FloatingPointNumber",
+                      "StringSpec",
+                      "!LRstart"};
     // Short spellings of the terminals for the production list below.
     const std::map<std::string, int> t = {
-        {"import", 4}, {"widget", 5}, {"{", 6}, {"}", 7}, {"@", 8}, {"new", 9}, {".", 10},
-        {";", 11}, {"[..]", 12}, {"=", 13}, {"graphic", 14}, {"(", 15}, {")", 16}, {",", 17},
-        {"true", 18}, {"false", 19}, {"ident", 20}, {"int", 21}, {"float", 22}, {"string", 23}};
+        {"import", 4},   {"widget", 5}, {"{", 6},    {"}", 7},      {"@", 8},
+        {"new", 9},      {".", 10},     {";", 11},   {"[..]", 12},  {"=", 13},
+        {"graphic", 14}, {"(", 15},     {")", 16},   {",", 17},     {"true", 18},
+        {"false", 19},   {"ident", 20}, {"int", 21}, {"float", 22}, {"string", 23}};
     auto sym = [&](const std::string& s) {
         if (auto it = t.find(s); it != t.end()) return it->second;
         for (size_t i = 0; i < g.nonTerminals.size(); ++i)
@@ -74,18 +110,18 @@ Grammar mainGrammar() {
         throw std::runtime_error("unknown symbol " + s);
     };
     const std::vector<std::vector<std::string>> prods = {
-        {"Document", "import", "StringSpec", "Document"},                                // 0
-        {"Document", "SubWidget", "Document"},                                           // 1
-        {"Document", "WidgetTypeSpecification", "Document"},                             // 2
-        {"Document"},                                                                    // 3
+        {"Document", "import", "StringSpec", "Document"},     // 0
+        {"Document", "SubWidget", "Document"},                // 1
+        {"Document", "WidgetTypeSpecification", "Document"},  // 2
+        {"Document"},                                         // 3
         {"WidgetTypeSpecification", "widget", "Identifier", "{", "WidgetTypeSpecBody", "}",
-         "WidgetTypeExtraSpecification"},                                                // 4
+         "WidgetTypeExtraSpecification"},  // 4
         {"WidgetTypeExtraSpecification", "@", "PropertyName", "{", "WidgetTypeSpecBody", "}",
-         "WidgetTypeExtraSpecification"},                                                // 5
-        {"WidgetTypeExtraSpecification"},                                                // 6
-        {"WidgetTypeSpecBody", "SubWidget", "WidgetTypeSpecBody"},                       // 7
-        {"WidgetTypeSpecBody", "PropertyAssignment", "WidgetTypeSpecBody"},              // 8
-        {"WidgetTypeSpecBody"},                                                          // 9
+         "WidgetTypeExtraSpecification"},                                    // 5
+        {"WidgetTypeExtraSpecification"},                                    // 6
+        {"WidgetTypeSpecBody", "SubWidget", "WidgetTypeSpecBody"},           // 7
+        {"WidgetTypeSpecBody", "PropertyAssignment", "WidgetTypeSpecBody"},  // 8
+        {"WidgetTypeSpecBody"},                                              // 9
         {"SubWidget", "LayoutAttribs", "new", "Identifier", "SubWidgetName",
          "WidgetSpecification"},                                                         // 10
         {"SubWidget", "LayoutAttribs", "NonEmptySubWidgetName", "WidgetSpecification"},  // 11
@@ -96,43 +132,43 @@ Grammar mainGrammar() {
         {"NonEmptySubWidgetName", ".", "Identifier"},                                    // 16
         {"WidgetSpecification", "{", "WidgetBody", "}", "WidgetExtraSpecification"},     // 17
         {"WidgetSpecification", "@", "PropertyName", "{", "WidgetBody", "}",
-         "WidgetExtraSpecification"},                                                    // 18
-        {"WidgetSpecification", ";"},                                                    // 19
+         "WidgetExtraSpecification"},  // 18
+        {"WidgetSpecification", ";"},  // 19
         {"WidgetExtraSpecification", "@", "PropertyName", "{", "WidgetBody", "}",
-         "WidgetExtraSpecification"},                                                    // 20
-        {"WidgetExtraSpecification"},                                                    // 21
-        {"WidgetBody", "SubWidget", "WidgetBody"},                                       // 22
-        {"WidgetBody", "PropertyAssignment", "WidgetBody"},                              // 23
-        {"WidgetBody"},                                                                  // 24
-        {"LayoutAttribs", "[..]"},                                                       // 25
-        {"LayoutAttribs"},                                                               // 26
-        {"PropertyAssignment", "PropertyName", "=", "PropertyValue"},                    // 27
-        {"PropertyValue", "SimpleValue", ";"},                                           // 28
-        {"PropertyValue", "{", "PropertyBlock", "}"},                                    // 29
-        {"PropertyValue", "graphic", "Identifier", "{", "PropertyBlock", "}"},           // 30
-        {"PropertyValue", "ComplexValueSpec"},                                           // 31
-        {"ComplexValueSpec", "SimpleValue", ";"},                                        // 32
-        {"ComplexValueSpec", "SimpleValue", "ComplexValueSpec"},                         // 33
-        {"FuncArg", "SimpleValue"},                                                      // 34
-        {"FuncArg", "SimpleValue", "(", "FuncArgList", ")"},                             // 35
-        {"FuncArgList", "FuncArg"},                                                      // 36
-        {"FuncArgList", "FuncArg", ",", "FuncArgList"},                                  // 37
-        {"PropertyBlock", "PropertyAssignment", "PropertyBlock"},                        // 38
-        {"PropertyBlock"},                                                               // 39
-        {"SimpleValue", "true"},                                                         // 40
-        {"SimpleValue", "false"},                                                        // 41
-        {"SimpleValue", "PropertyName"},                                                 // 42
-        {"SimpleValue", "Number"},                                                       // 43
-        {"SimpleValue", "FloatingPointNumber"},                                          // 44
-        {"SimpleValue", "Identifier", "(", "FuncArgList", ")"},                          // 45
-        {"SimpleValue", "StringSpec"},                                                   // 46
-        {"PropertyName", "Identifier", ".", "PropertyName"},                             // 47
-        {"PropertyName", "Identifier"},                                                  // 48
-        {"Identifier", "ident"},                                                         // 49
-        {"Number", "int"},                                                               // 50
-        {"FloatingPointNumber", "float"},                                                // 51
-        {"StringSpec", "string"},                                                        // 52
-        {"!LRstart", "Document"},                                                        // 53
+         "WidgetExtraSpecification"},                                           // 20
+        {"WidgetExtraSpecification"},                                           // 21
+        {"WidgetBody", "SubWidget", "WidgetBody"},                              // 22
+        {"WidgetBody", "PropertyAssignment", "WidgetBody"},                     // 23
+        {"WidgetBody"},                                                         // 24
+        {"LayoutAttribs", "[..]"},                                              // 25
+        {"LayoutAttribs"},                                                      // 26
+        {"PropertyAssignment", "PropertyName", "=", "PropertyValue"},           // 27
+        {"PropertyValue", "SimpleValue", ";"},                                  // 28
+        {"PropertyValue", "{", "PropertyBlock", "}"},                           // 29
+        {"PropertyValue", "graphic", "Identifier", "{", "PropertyBlock", "}"},  // 30
+        {"PropertyValue", "ComplexValueSpec"},                                  // 31
+        {"ComplexValueSpec", "SimpleValue", ";"},                               // 32
+        {"ComplexValueSpec", "SimpleValue", "ComplexValueSpec"},                // 33
+        {"FuncArg", "SimpleValue"},                                             // 34
+        {"FuncArg", "SimpleValue", "(", "FuncArgList", ")"},                    // 35
+        {"FuncArgList", "FuncArg"},                                             // 36
+        {"FuncArgList", "FuncArg", ",", "FuncArgList"},                         // 37
+        {"PropertyBlock", "PropertyAssignment", "PropertyBlock"},               // 38
+        {"PropertyBlock"},                                                      // 39
+        {"SimpleValue", "true"},                                                // 40
+        {"SimpleValue", "false"},                                               // 41
+        {"SimpleValue", "PropertyName"},                                        // 42
+        {"SimpleValue", "Number"},                                              // 43
+        {"SimpleValue", "FloatingPointNumber"},                                 // 44
+        {"SimpleValue", "Identifier", "(", "FuncArgList", ")"},                 // 45
+        {"SimpleValue", "StringSpec"},                                          // 46
+        {"PropertyName", "Identifier", ".", "PropertyName"},                    // 47
+        {"PropertyName", "Identifier"},                                         // 48
+        {"Identifier", "ident"},                                                // 49
+        {"Number", "int"},                                                      // 50
+        {"FloatingPointNumber", "float"},                                       // 51
+        {"StringSpec", "string"},                                               // 52
+        {"!LRstart", "Document"},                                               // 53
     };
     for (const auto& p : prods) {
         Production pr;
@@ -148,17 +184,25 @@ Grammar whitespaceGrammar() {
     g.id = "whitespace";
     g.payloadMask = 0x0F;
     g.wideCells = false;
-    g.terminals = {"EOS",    "[\\n\\r\\t ]+", "//[^\\n]*", "/\\*([^\\*]|\\*>/)*\\*/",
-                   "/\\+",   "\\+/",          "[^#/\\+\\*\\n\\r\\t ]+", "\\+", "\\*", "/"};
+    g.terminals = {"EOS",
+                   "[\\n\\r\\t ]+",
+                   "//[^\\n]*",
+                   "/\\*([^\\*]|\\*>/)*\\*/",
+                   "/\\+",
+                   "\\+/",
+                   "[^#/\\+\\*\\n\\r\\t ]+",
+                   "\\+",
+                   "\\*",
+                   "/"};
     g.nonTerminals = {"Whitespace", "WhitespaceFlat", "WhitespaceNesteds", "WhitespaceNested",
                       "!LRstart"};
     const int W = kNonTerminalBase, F = W + 1, Ns = W + 2, N = W + 3;
     const std::vector<std::pair<int, std::vector<int>>> prods = {
-        {0, {W, F}},  // 0
-        {0, {F}},     // 1
-        {1, {4}},     // 2
-        {1, {5}},     // 3
-        {1, {6}},     // 4
+        {0, {W, F}},      // 0
+        {0, {F}},         // 1
+        {1, {4}},         // 2
+        {1, {5}},         // 3
+        {1, {6}},         // 4
         {1, {7, Ns, 8}},  // 5
         {2, {Ns, N}},     // 6
         {2, {N}},         // 7
@@ -182,7 +226,7 @@ using TermSet = std::bitset<64>;   // indexed by terminal number
 struct Automaton {
     std::vector<std::vector<Item>> kernels;
     std::vector<std::vector<Item>> closures;
-    std::vector<std::map<int, int>> transitions;     // symbol -> state
+    std::vector<std::map<int, int>> transitions;      // symbol -> state
     std::vector<std::map<Item, TermSet>> lookaheads;  // over the closure items
 };
 
@@ -394,7 +438,8 @@ Output tabulate(const Grammar& g, const Automaton& a) {
                 cells[sym].insert({Kind::Shift, number[static_cast<size_t>(to)]});
             else
                 out.gotoRows[ns].push_back(
-                    {sym - kNonTerminalBase, static_cast<unsigned>(number[static_cast<size_t>(to)])});
+                    {sym - kNonTerminalBase,
+                     static_cast<unsigned>(number[static_cast<size_t>(to)])});
         }
         for (const Item& it : a.closures[s]) {
             if (it.second != static_cast<int>(g.productions[it.first].rhs.size())) continue;
@@ -420,14 +465,16 @@ Output tabulate(const Grammar& g, const Automaton& a) {
             if (acts.size() == 1) {
                 const Action& act = *acts.begin();
                 switch (act.kind) {
-                case Kind::Shift:
-                    cell = (g.wideCells ? 0x80u : 0x10u) + static_cast<unsigned>(act.value);
-                    break;
-                case Kind::Reduce:
-                    if (act.value > g.payloadMask) fail(g.id + ": production number too large");
-                    cell = (g.wideCells ? 0x100u : 0x20u) + static_cast<unsigned>(act.value);
-                    break;
-                case Kind::Accept: cell = g.wideCells ? 3u : 0u; break;
+                    case Kind::Shift:
+                        cell = (g.wideCells ? 0x80u : 0x10u) + static_cast<unsigned>(act.value);
+                        break;
+                    case Kind::Reduce:
+                        if (act.value > g.payloadMask) fail(g.id + ": production number too large");
+                        cell = (g.wideCells ? 0x100u : 0x20u) + static_cast<unsigned>(act.value);
+                        break;
+                    case Kind::Accept:
+                        cell = g.wideCells ? 3u : 0u;
+                        break;
                 }
             } else {
                 // Only the three ambiguities of the main grammar may remain.
@@ -680,13 +727,15 @@ int main(int argc, char** argv) {
     h << kHeader;
     h << "// The states that the conflict cells of the main grammar shift to: after an identifier\n"
          "// that may begin an assignment, and after the \"(\" of a call in a value.\n";
-    h << "inline constexpr std::uint32_t mainIdentifierShiftState = " << mo.identShiftState << ";\n";
+    h << "inline constexpr std::uint32_t mainIdentifierShiftState = " << mo.identShiftState
+      << ";\n";
     h << "inline constexpr std::uint32_t mainCallShiftState = " << mo.callShiftState << ";\n\n";
     h << "}  // namespace qk::lumera::tables\n";
 
     std::ostringstream c;
     c << "// Generated by tools/cfggen from the configuration grammars: do not edit.\n"
-         "#include \"qk/lumera/ConfigTables.hpp\"\n\nnamespace qk::lumera::tables {\n\nnamespace {\n\n";
+         "#include \"qk/lumera/ConfigTables.hpp\"\n\nnamespace qk::lumera::tables {\n\nnamespace "
+         "{\n\n";
     emitGrammar(c, main, mo);
     emitGrammar(c, ws, wo);
     c << "}  // namespace\n\n}  // namespace qk::lumera::tables\n";

@@ -33,7 +33,9 @@ public:
 class NullRenderer final : public GuiRenderer {
 public:
     void color(vec4) override {}
-    void shape(const Shape& s, vec2 size) override { benchmark::DoNotOptimize(&s), benchmark::DoNotOptimize(size); }
+    void shape(const Shape& s, vec2 size) override {
+        benchmark::DoNotOptimize(&s), benchmark::DoNotOptimize(size);
+    }
     void point(vec2, float) override {}
     void line(vec2, vec2, float) override {}
     void rect(const Rect&) override {}
@@ -56,7 +58,8 @@ struct Tree {
         for (int g = 0; g < groups; ++g) {
             auto& group = *inner.emplace_back(std::make_unique<Group>());
             group.overrideSizeForFrame(vec2(100, 100));
-            group.parentOffset(vec2(static_cast<float>(g % 8) * 100, static_cast<float>(g / 8) * 100));
+            group.parentOffset(
+                vec2(static_cast<float>(g % 8) * 100, static_cast<float>(g / 8) * 100));
             root.addChild(group);
             for (int l = 0; l < 10; ++l) {
                 auto& leaf = *leaves.emplace_back(std::make_unique<Widget>());

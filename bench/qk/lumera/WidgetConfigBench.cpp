@@ -16,15 +16,24 @@ std::string generatedConfig(int widgets) {
     t += "widget Panel {\n  [hexpand hfill] new HBox box { spacing = 4; }\n  size = 100 20;\n}\n";
     for (int i = 0; i < widgets; ++i) {
         const std::string n = std::to_string(i);
-        t += "[hexpand] new Panel p" + n + " {\n"
+        t += "[hexpand] new Panel p" + n +
+             " {\n"
              "  /* main settings */\n"
-             "  text = \"Panel number " + n + "\";\n"
-             "  size = " + n + " 20;\n"
-             "  weight = 0." + n + ";\n"
+             "  text = \"Panel number " +
+             n +
+             "\";\n"
+             "  size = " +
+             n +
+             " 20;\n"
+             "  weight = 0." +
+             n +
+             ";\n"
              "  style.normal.color = rgba(1, 0.5, 0.25, 1);\n"
              "  style.hover = { color = 1 1 1 1; image = \"hover.png\"; }\n"
              "  enabled = true;\n"
-             "  new Button b" + n + " { text = \"ok\"; } \n"
+             "  new Button b" +
+             n +
+             " { text = \"ok\"; } \n"
              "  label;\n"
              "} @ overlay { new Label tip { text = \"tip\"; } }\n";
     }
@@ -34,7 +43,8 @@ std::string generatedConfig(int widgets) {
 // One body holding n assignments: the stacks grow with n, and so would any copying branch.
 std::string longBody(std::int64_t n) {
     std::string t = "x {\n";
-    for (std::int64_t i = 0; i < n; ++i) t += "  a" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    for (std::int64_t i = 0; i < n; ++i)
+        t += "  a" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
     return t + "}\n";
 }
 
@@ -52,7 +62,8 @@ void BM_ConfigSyntaxOnlyThroughput(benchmark::State& state) {
     const std::string text = generatedConfig(2000);
     for (auto _ : state) {
         std::unique_ptr<qk::lumera::SyntaxTree> tree;
-        benchmark::DoNotOptimize(qk::lumera::parseConfigSyntax("bench.cfg", text, tree, true, false, 4));
+        benchmark::DoNotOptimize(
+            qk::lumera::parseConfigSyntax("bench.cfg", text, tree, true, false, 4));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
@@ -68,19 +79,28 @@ void BM_ConfigLongBody(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ConfigLongBody)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfigLongBody)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // The syntax tree alone, without the document model.
 void BM_ConfigLongBodySyntax(benchmark::State& state) {
     const std::string text = longBody(state.range(0));
     for (auto _ : state) {
         std::unique_ptr<qk::lumera::SyntaxTree> tree;
-        benchmark::DoNotOptimize(qk::lumera::parseConfigSyntax("bench.cfg", text, tree, true, false, 4));
+        benchmark::DoNotOptimize(
+            qk::lumera::parseConfigSyntax("bench.cfg", text, tree, true, false, 4));
     }
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ConfigLongBodySyntax)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfigLongBodySyntax)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // The same body with a stray "=" at its end: the failing search must stay linear too.
 void BM_ConfigLongBodyError(benchmark::State& state) {
@@ -96,6 +116,10 @@ void BM_ConfigLongBodyError(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ConfigLongBodyError)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfigLongBodyError)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -39,7 +39,8 @@ void BM_CfgLoadFile1MB(benchmark::State& state) {
         loader.loadFile(tmpl);
         benchmark::DoNotOptimize(loader.getRoot().count("PresetAppender"));
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(doc.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(doc.size()));
     std::remove(tmpl);
 }
 BENCHMARK(BM_CfgLoadFile1MB)->Unit(benchmark::kMillisecond);
@@ -51,7 +52,8 @@ void BM_CfgLoadString1MB(benchmark::State& state) {
         loader.loadString(doc);
         benchmark::DoNotOptimize(loader.getRoot().count("PresetAppender"));
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(doc.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(doc.size()));
 }
 BENCHMARK(BM_CfgLoadString1MB)->Unit(benchmark::kMillisecond);
 

@@ -13,7 +13,8 @@ namespace {
 struct Arena {
     Arena() : world(vrAABB(vrVec2(-400, -250), vrVec2(400, 250)), vrVec2(0, 0), false) {
         for (int i = 0; i < 200; ++i) {
-            vrBody* b = world.createBody(vrBodyDef(vrVec2(-390.0f + 3.9f * static_cast<float>(i), 0)));
+            vrBody* b =
+                world.createBody(vrBodyDef(vrVec2(-390.0f + 3.9f * static_cast<float>(i), 0)));
             b->createShape(vrCircleDef(1.0f, 1.0f));
         }
         ship = world.createBody(vrBodyDef(vrVec2(0, 100)));
@@ -47,7 +48,8 @@ void BM_BodySetTransform(benchmark::State& state) {
     bool left = false;
     for (auto _ : state) {
         left = !left;
-        benchmark::DoNotOptimize(arena.ship->setTransform(vrVec2(left ? -395.0f : 395.0f, 100), 0.0f));
+        benchmark::DoNotOptimize(
+            arena.ship->setTransform(vrVec2(left ? -395.0f : 395.0f, 100), 0.0f));
     }
 }
 BENCHMARK(BM_BodySetTransform);

@@ -1,7 +1,7 @@
 #include "qk/core/Exception.hpp"
 
-#include <cstdlib>
 #include <cxxabi.h>
+#include <cstdlib>
 #include <memory>
 #include <typeinfo>
 

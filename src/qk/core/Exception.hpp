@@ -30,13 +30,13 @@ private:
 };
 
 // Declares an error kind: a class Name derived from Base, printed as Dotted.
-#define QK_DECLARE_EXCEPTION(Name, Base, Dotted)                                          \
-    class Name : public Base {                                                            \
-        using BaseType = Base;                                                            \
-                                                                                          \
-    public:                                                                               \
-        using BaseType::BaseType;                                                         \
-        const char* typeName() const noexcept override { return Dotted; }                \
+#define QK_DECLARE_EXCEPTION(Name, Base, Dotted)                          \
+    class Name : public Base {                                            \
+        using BaseType = Base;                                            \
+                                                                          \
+    public:                                                               \
+        using BaseType::BaseType;                                         \
+        const char* typeName() const noexcept override { return Dotted; } \
     }
 
 // The source file as printed in error lines: relative to the project's source root when the

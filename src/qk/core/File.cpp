@@ -7,8 +7,10 @@
 
 namespace qk {
 
-InputFile::InputFile(std::string path) : path_(std::move(path)), file_(std::fopen(path_.c_str(), "rb")) {
-    if (!file_) throw FileException(format("Cannot open file '{}': {}", path_, std::strerror(errno)));
+InputFile::InputFile(std::string path)
+    : path_(std::move(path)), file_(std::fopen(path_.c_str(), "rb")) {
+    if (!file_)
+        throw FileException(format("Cannot open file '{}': {}", path_, std::strerror(errno)));
 }
 
 InputFile::~InputFile() { std::fclose(file_); }

@@ -114,20 +114,37 @@ void appendTime(std::string& out, const DateTime& t, std::string_view spec) {
         const char c = spec[i];
         const std::size_t n = run(c);
         switch (c) {
-            case 'y': appendTwo(out, n >= 4 ? t.year : t.year % 100, n >= 4 ? 4 : 2); break;
-            case 'M': appendTwo(out, t.month, n >= 2 ? 2 : 1); break;
-            case 'd': appendTwo(out, t.day, n >= 2 ? 2 : 1); break;
-            case 'H': appendTwo(out, t.hour, n >= 2 ? 2 : 1); break;
-            case 'm': appendTwo(out, t.minute, n >= 2 ? 2 : 1); break;
-            case 's': appendTwo(out, t.second, n >= 2 ? 2 : 1); break;
+            case 'y':
+                appendTwo(out, n >= 4 ? t.year : t.year % 100, n >= 4 ? 4 : 2);
+                break;
+            case 'M':
+                appendTwo(out, t.month, n >= 2 ? 2 : 1);
+                break;
+            case 'd':
+                appendTwo(out, t.day, n >= 2 ? 2 : 1);
+                break;
+            case 'H':
+                appendTwo(out, t.hour, n >= 2 ? 2 : 1);
+                break;
+            case 'm':
+                appendTwo(out, t.minute, n >= 2 ? 2 : 1);
+                break;
+            case 's':
+                appendTwo(out, t.second, n >= 2 ? 2 : 1);
+                break;
             case 'f': {
                 int ms = t.millisecond;
-                if (n == 1) appendTwo(out, ms / 100, 1);
-                else if (n == 2) appendTwo(out, ms / 10, 2);
-                else appendTwo(out, ms, 3);
+                if (n == 1)
+                    appendTwo(out, ms / 100, 1);
+                else if (n == 2)
+                    appendTwo(out, ms / 10, 2);
+                else
+                    appendTwo(out, ms, 3);
                 break;
             }
-            default: out.append(spec.substr(i, n)); break;
+            default:
+                out.append(spec.substr(i, n));
+                break;
         }
         i += n;
     }
@@ -144,22 +161,37 @@ std::size_t codePoints(std::string_view s) {
 
 void FormatArg::appendTo(std::string& out, std::string_view spec) const {
     switch (kind_) {
-        case Kind::Int: appendInteger(out, true, u_.i, 0, bits_, spec); break;
-        case Kind::UInt: appendInteger(out, false, 0, u_.u, bits_, spec); break;
+        case Kind::Int:
+            appendInteger(out, true, u_.i, 0, bits_, spec);
+            break;
+        case Kind::UInt:
+            appendInteger(out, false, 0, u_.u, bits_, spec);
+            break;
         case Kind::Float: {
             const char k = spec.empty() ? 'f' : spec[0];
-            appendFloat(out, u_.f, (k == 'f' || k == 'F' || k == 'e' || k == 'E') ? specNumber(spec, 2) : 2);
+            appendFloat(out, u_.f,
+                        (k == 'f' || k == 'F' || k == 'e' || k == 'E') ? specNumber(spec, 2) : 2);
             break;
         }
-        case Kind::Bool: out += u_.b ? "true" : "false"; break;
-        case Kind::Char: out += static_cast<char>(u_.i); break;
-        case Kind::String: out.append(u_.s.data, u_.s.size); break;
+        case Kind::Bool:
+            out += u_.b ? "true" : "false";
+            break;
+        case Kind::Char:
+            out += static_cast<char>(u_.i);
+            break;
+        case Kind::String:
+            out.append(u_.s.data, u_.s.size);
+            break;
         case Kind::Pointer:
             out += "0x";
             appendUnsigned(out, reinterpret_cast<std::uintptr_t>(u_.p), 16, false, 0);
             break;
-        case Kind::Time: appendTime(out, *static_cast<const DateTime*>(u_.p), spec); break;
-        case Kind::Custom: u_.custom.fn(out, u_.custom.object); break;
+        case Kind::Time:
+            appendTime(out, *static_cast<const DateTime*>(u_.p), spec);
+            break;
+        case Kind::Custom:
+            u_.custom.fn(out, u_.custom.object);
+            break;
     }
 }
 
@@ -203,7 +235,8 @@ void formatTo(std::string& out, std::string_view pattern, std::span<const Format
         std::string_view spec;
         if (ok && j < pattern.size() && pattern[j] == ':') {
             const auto close = pattern.find_first_of("{}", j + 1);
-            if (close == std::string_view::npos || pattern[close] != '}') ok = false;
+            if (close == std::string_view::npos || pattern[close] != '}')
+                ok = false;
             else {
                 spec = pattern.substr(j + 1, close - j - 1);
                 j = close;
@@ -225,8 +258,10 @@ void formatTo(std::string& out, std::string_view pattern, std::span<const Format
         const std::size_t len = codePoints(std::string_view(out).substr(start));
         if (width > 0 && len < static_cast<std::size_t>(width)) {
             const std::size_t pad = static_cast<std::size_t>(width) - len;
-            if (left) out.append(pad, ' ');
-            else out.insert(start, pad, ' ');
+            if (left)
+                out.append(pad, ' ');
+            else
+                out.insert(start, pad, ' ');
         }
         i = j + 1;
     }

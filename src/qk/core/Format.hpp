@@ -60,6 +60,8 @@ public:
     FormatArg(std::nullptr_t) : kind_(Kind::Pointer) { u_.p = nullptr; }
     FormatArg(const DateTime& v) : kind_(Kind::Time) { u_.p = &v; }
 
+    // This toolchain's formatter breaks requires-clauses.
+    // clang-format off
     // Any other value with a text form: a member toString(), or a free
     // appendText(std::string&, const T&) found next to the type.
     template <class T>
@@ -80,6 +82,7 @@ public:
     template <class T>
         requires(!std::is_same_v<std::remove_cv_t<T>, char>)
     FormatArg(T* v) : FormatArg(static_cast<const void*>(v)) {}
+    // clang-format on
 
     // Appends the argument as the placeholder's format spec asks.
     void appendTo(std::string& out, std::string_view spec) const;
@@ -98,8 +101,14 @@ private:
         double f;
         bool b;
         const void* p;
-        struct { const char* data; std::size_t size; } s;
-        struct { const void* object; CustomFn fn; } custom;
+        struct {
+            const char* data;
+            std::size_t size;
+        } s;
+        struct {
+            const void* object;
+            CustomFn fn;
+        } custom;
     } u_{};
 };
 

@@ -75,8 +75,8 @@ std::shared_ptr<Image> DevilLoader::load(std::string_view path, const ImageReque
     BoundImage bound;
     // After a failed load the bound image keeps whatever the decoder got to (a width, no
     // pixels): an undecodable file must not become an image.
-    const bool loaded = il::ilLoadL(IL_TYPE_UNKNOWN, bytes->data(),
-                                    static_cast<ILuint>(bytes->size())) != IL_FALSE;
+    const bool loaded =
+        il::ilLoadL(IL_TYPE_UNKNOWN, bytes->data(), static_cast<ILuint>(bytes->size())) != IL_FALSE;
     bytes.reset();
     if (!loaded) return nullptr;
 
@@ -87,9 +87,15 @@ std::shared_ptr<Image> DevilLoader::load(std::string_view path, const ImageReque
 
     if (request) {
         switch (request->imageFormat) {
-            case ImageFormat::Luminance: bits = 8; break;
-            case ImageFormat::RGB: bits = 24; break;
-            case ImageFormat::RGBA: bits = 32; break;
+            case ImageFormat::Luminance:
+                bits = 8;
+                break;
+            case ImageFormat::RGB:
+                bits = 24;
+                break;
+            case ImageFormat::RGBA:
+                bits = 32;
+                break;
             default:
                 throw Exception(format("Unknown image format {} requested for {}",
                                        static_cast<int>(request->imageFormat), path));

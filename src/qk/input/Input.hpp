@@ -66,9 +66,10 @@ constexpr bool isWheelButton(std::uint32_t code) noexcept {
 
 // Registered and queued, though nothing writes or reads them yet.
 struct JoystickInput {
-    float axes[6] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
-                     std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
-                     std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
+    float axes[6] = {
+        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
+        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
+        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
     std::uint32_t words[2] = {0, 0};
 };
 
@@ -146,9 +147,8 @@ void registerInputType() {
     static_assert(std::is_trivially_copyable_v<T>, "input records are plain values");
     if (typeIndex<T> >= 0) return;
     typeIndex<T> = inputTypeCount++;
-    queueFactories.push_back([]() -> std::unique_ptr<InputQueue> {
-        return std::make_unique<InputQueueT<T>>();
-    });
+    queueFactories.push_back(
+        []() -> std::unique_ptr<InputQueue> { return std::make_unique<InputQueueT<T>>(); });
 }
 
 // Typed queues with an order queue, drained into every reader in arrival order.

@@ -45,8 +45,8 @@ PackerShelf* PackerPage::newShelf(vec2i size) {
 
 PackerBlock BoxPacker::getBlock(vec2i size) {
     if (size.x < 0 || size.y < 0 || size.x > pageSize_.x || shelfHeight(size.y) > pageSize_.y)
-        throw BoxPackerException(qk::format("Cannot place a block of {} pixels on pages of {}",
-                                            size, pageSize_));
+        throw BoxPackerException(
+            qk::format("Cannot place a block of {} pixels on pages of {}", size, pageSize_));
 
     PackerShelf* best = nullptr;
     float bestFit = 0;

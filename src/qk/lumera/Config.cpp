@@ -75,9 +75,12 @@ Action mainAction(std::uint32_t state, Token token) {
     const std::uint16_t cell = t.action[index];
     if (cell < 0x80) return cell == 3 ? Action{Action::Accept, 0} : Action{Action::Conflict, cell};
     switch (cell & 0x180) {
-    case 0x80: return {Action::Shift, cell & 0x7Fu};
-    case 0x100: return {Action::Reduce, cell & 0x7Fu};
-    default: return {Action::Error, cell & 0x7Fu};
+        case 0x80:
+            return {Action::Shift, cell & 0x7Fu};
+        case 0x100:
+            return {Action::Reduce, cell & 0x7Fu};
+        default:
+            return {Action::Error, cell & 0x7Fu};
     }
 }
 
@@ -92,10 +95,14 @@ Action whitespaceAction(std::uint32_t state, Token token) {
     if (index >= t.actionCount || t.check[index] != state) return {Action::Error, 0};
     const std::uint8_t cell = t.action[index];
     switch (cell & 0x30) {
-    case 0x10: return {Action::Shift, cell & 0x0Fu};
-    case 0x20: return {Action::Reduce, cell & 0x0Fu};
-    case 0x30: return {Action::Error, cell & 0x0Fu};
-    default: return cell == 0 ? Action{Action::Accept, 0} : Action{Action::Conflict, cell};
+        case 0x10:
+            return {Action::Shift, cell & 0x0Fu};
+        case 0x20:
+            return {Action::Reduce, cell & 0x0Fu};
+        case 0x30:
+            return {Action::Error, cell & 0x0Fu};
+        default:
+            return cell == 0 ? Action{Action::Accept, 0} : Action{Action::Conflict, cell};
     }
 }
 
@@ -108,9 +115,7 @@ std::uint32_t whitespaceGoto(std::uint32_t state, std::uint32_t nonTerminal) {
 // Token matchers
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isIdentStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+bool isIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isIdentChar(char c) { return isIdentStart(c) || isDigit(c); }
 
 // The code point at i without moving past it; 0 at the end. Looking at the character after
@@ -145,15 +150,24 @@ bool matchMain(std::string_view t, std::uint32_t& kind, std::string_view& lexeme
     if (t.empty()) return false;
     const char c = t[0];
     switch (c) {
-    case '{': return done(2, 1);
-    case '}': return done(3, 1);
-    case '@': return done(4, 1);
-    case ';': return done(7, 1);
-    case '=': return done(9, 1);
-    case '(': return done(11, 1);
-    case ')': return done(12, 1);
-    case ',': return done(13, 1);
-    default: break;
+        case '{':
+            return done(2, 1);
+        case '}':
+            return done(3, 1);
+        case '@':
+            return done(4, 1);
+        case ';':
+            return done(7, 1);
+        case '=':
+            return done(9, 1);
+        case '(':
+            return done(11, 1);
+        case ')':
+            return done(12, 1);
+        case ',':
+            return done(13, 1);
+        default:
+            break;
     }
     if (c == '-' || c == '.' || isDigit(c)) {
         std::size_t i = c == '-' ? 1 : 0;
@@ -183,12 +197,18 @@ bool matchMain(std::string_view t, std::uint32_t& kind, std::string_view& lexeme
         peek(t, i);
         const std::string_view w = t.substr(0, i);
         std::uint32_t k = 16;
-        if (w == "import") k = 0;
-        else if (w == "widget") k = 1;
-        else if (w == "new") k = 5;
-        else if (w == "graphic") k = 10;
-        else if (w == "true") k = 14;
-        else if (w == "false") k = 15;
+        if (w == "import")
+            k = 0;
+        else if (w == "widget")
+            k = 1;
+        else if (w == "new")
+            k = 5;
+        else if (w == "graphic")
+            k = 10;
+        else if (w == "true")
+            k = 14;
+        else if (w == "false")
+            k = 15;
         return done(k, i);
     }
     if (c == '[') {
@@ -513,8 +533,9 @@ ParserException GLRParser::syntaxError(std::string_view text, std::uint32_t line
             else
                 input += c;
         }
-        context = qk::format("input: {}\nlookahead: {}\nlexeme: {}\nAST node stack:\n{}\nLR stack:\n{}",
-                             input, lexeme_, grammar_.symbolName(token), nodes, states);
+        context =
+            qk::format("input: {}\nlookahead: {}\nlexeme: {}\nAST node stack:\n{}\nLR stack:\n{}",
+                       input, lexeme_, grammar_.symbolName(token), nodes, states);
     }
     ParserException e(fileName_, line, std::max<std::uint32_t>(column, 1), std::move(message),
                       std::move(context));
@@ -575,9 +596,10 @@ void MainGrammar::readToken() {
             std::uint32_t line = la.line, column = la.column;
             advancePosition(std::string_view(spanStart, static_cast<std::size_t>(open - spanStart)),
                             line, column);
-            throw ParserException(fileName_, line, column, "unterminated comment",
-                                  contextText(std::string_view(open, static_cast<std::size_t>(
-                                                  la.rest.data() + la.rest.size() - open))));
+            throw ParserException(
+                fileName_, line, column, "unterminated comment",
+                contextText(std::string_view(
+                    open, static_cast<std::size_t>(la.rest.data() + la.rest.size() - open))));
         }
     }
     std::string_view lexeme = rest.substr(0, 0);
@@ -585,7 +607,8 @@ void MainGrammar::readToken() {
     if (!rest.empty()) {
         std::uint32_t kind = 0;
         if (!matchToken(rest, kind, lexeme))
-            throw ParserException(fileName_, la.line, la.column, "Invalid token", contextText(rest));
+            throw ParserException(fileName_, la.line, la.column, "Invalid token",
+                                  contextText(rest));
         token = kind + 4;
     }
     const std::string_view blank(spanStart, static_cast<std::size_t>(rest.data() - spanStart));
@@ -633,20 +656,27 @@ void MainGrammar::reduceBy(std::uint32_t production) {
             });
         }
         // Keep what the remaining branches need of the entries about to be popped.
-        const std::size_t nodeTo = nodeStack_.size() - std::min<std::size_t>(rule.childCount, nodeStack_.size());
+        const std::size_t nodeTo =
+            nodeStack_.size() - std::min<std::size_t>(rule.childCount, nodeStack_.size());
         for (Branch& b : branches_) {
-            work_ += (b.lrLow > lrTo ? b.lrLow - lrTo : 0) + (b.nodeLow > nodeTo ? b.nodeLow - nodeTo : 0);
+            work_ += (b.lrLow > lrTo ? b.lrLow - lrTo : 0) +
+                     (b.nodeLow > nodeTo ? b.nodeLow - nodeTo : 0);
             for (; b.lrLow > lrTo; --b.lrLow) b.lrSaved.push_back(lrStack_[b.lrLow - 1]);
-            for (; b.nodeLow > nodeTo; --b.nodeLow) b.nodeSaved.push_back(nodeStack_[b.nodeLow - 1]);
+            for (; b.nodeLow > nodeTo; --b.nodeLow)
+                b.nodeSaved.push_back(nodeStack_[b.nodeLow - 1]);
         }
     }
     lrStack_.resize(lrTo);
     lrStack_.push_back({grammar_.goTo(lrStack_.back().state, rule.leftSide), line, column});
 
     const std::size_t n = std::min<std::size_t>(rule.childCount, nodeStack_.size());
-    ArenaNode node{static_cast<std::uint16_t>(production), line, column,
+    ArenaNode node{static_cast<std::uint16_t>(production),
+                   line,
+                   column,
                    static_cast<std::uint32_t>(arenaChildren_.size()),
-                   static_cast<std::uint32_t>(n), {}, {}};
+                   static_cast<std::uint32_t>(n),
+                   {},
+                   {}};
     if (n == 0) {
         node.text = la_.prevLexeme;
         node.span = la_.prevSpan;
@@ -688,8 +718,9 @@ void MainGrammar::restoreBranch() {
 
 void MainGrammar::raiseSyntaxError() {
     branches_.clear();
-    syntaxError(std::string_view(la_.tokenStart, static_cast<std::size_t>(
-                                                     la_.rest.data() + la_.rest.size() - la_.tokenStart)),
+    syntaxError(std::string_view(
+                    la_.tokenStart,
+                    static_cast<std::size_t>(la_.rest.data() + la_.rest.size() - la_.tokenStart)),
                 la_.startLine, la_.startColumn, 0, la_.token, true);
     throw ParserException(fileName_, la_.startLine, la_.startColumn, "syntax error");
 }
@@ -716,66 +747,72 @@ MainGrammar::Outcome MainGrammar::run(std::string_view text, std::uint64_t raise
         if (la_.token == 0) readToken();
         const Action a = grammar_.action(lrStack_.back().state, la_.token);
         switch (a.kind) {
-        case Action::Shift: shift(a.value); break;
-        case Action::Reduce:
-            if (a.value >= grammar_.ruleCount) throw qk::Exception("configuration parser: bad reduction");
-            reduceBy(a.value);
-            break;
-        case Action::Conflict:
-            switch (a.value) {
-            case 0:
-                saveBranch(0, kEmptyLayoutAttribs);
-                shift(tables::mainIdentifierShiftState);
+            case Action::Shift:
+                shift(a.value);
                 break;
-            case 1:
-                saveBranch(1, kComplexOfOne);
-                reduceBy(kSimpleValue);
+            case Action::Reduce:
+                if (a.value >= grammar_.ruleCount)
+                    throw qk::Exception("configuration parser: bad reduction");
+                reduceBy(a.value);
                 break;
-            case 2:
-                saveBranch(2, kNameValue);
-                shift(tables::mainCallShiftState);
-                break;
-            default: throw qk::Exception("configuration parser: unknown special action");
-            }
-            break;
-        case Action::Accept:
-            branches_.clear();
-            if (!nodeStack_.empty()) result_ = buildTree(nodeStack_.back());
-            return Outcome::Accepted;
-        case Action::Error: {
-            const std::uint64_t ordinal = failures_++;
-            const std::size_t offset = static_cast<std::size_t>(la_.tokenStart - textStart_);
-            if (ordinal == raiseAt) raiseSyntaxError();
-            if (!branches_.empty() && a.value == 0) {
-                // Not on the main path: remember how far this path got and go back.
-                if (bestFailure_ == kNoFailure || offset > bestOffset_) {
-                    bestFailure_ = ordinal;
-                    bestOffset_ = offset;
+            case Action::Conflict:
+                switch (a.value) {
+                    case 0:
+                        saveBranch(0, kEmptyLayoutAttribs);
+                        shift(tables::mainIdentifierShiftState);
+                        break;
+                    case 1:
+                        saveBranch(1, kComplexOfOne);
+                        reduceBy(kSimpleValue);
+                        break;
+                    case 2:
+                        saveBranch(2, kNameValue);
+                        shift(tables::mainCallShiftState);
+                        break;
+                    default:
+                        throw qk::Exception("configuration parser: unknown special action");
                 }
-                // A call still open here has an alternative that reads the same arguments
-                // and fails where this path did; trying it would only double the work for
-                // every open call (exponential in their nesting).
-                while (!branches_.empty() && branches_.back().kind == 2) branches_.pop_back();
-                if (!branches_.empty()) {
-                    restoreBranch();
+                break;
+            case Action::Accept:
+                branches_.clear();
+                if (!nodeStack_.empty()) result_ = buildTree(nodeStack_.back());
+                return Outcome::Accepted;
+            case Action::Error: {
+                const std::uint64_t ordinal = failures_++;
+                const std::size_t offset = static_cast<std::size_t>(la_.tokenStart - textStart_);
+                if (ordinal == raiseAt) raiseSyntaxError();
+                if (!branches_.empty() && a.value == 0) {
+                    // Not on the main path: remember how far this path got and go back.
+                    if (bestFailure_ == kNoFailure || offset > bestOffset_) {
+                        bestFailure_ = ordinal;
+                        bestOffset_ = offset;
+                    }
+                    // A call still open here has an alternative that reads the same arguments
+                    // and fails where this path did; trying it would only double the work for
+                    // every open call (exponential in their nesting).
+                    while (!branches_.empty() && branches_.back().kind == 2) branches_.pop_back();
+                    if (!branches_.empty()) {
+                        restoreBranch();
+                        break;
+                    }
+                }
+                if (recover_) {
+                    errors_.push_back(syntaxError(
+                        std::string_view(la_.tokenStart,
+                                         static_cast<std::size_t>(
+                                             la_.rest.data() + la_.rest.size() - la_.tokenStart)),
+                        la_.startLine, la_.startColumn, a.value, la_.token, false));
+                    branches_.clear();
+                    while (lrStack_.size() > 1 && !isSyncState(lrStack_.back().state))
+                        lrStack_.pop_back();
+                    nodeStack_.clear();
+                    la_.token = 0;
                     break;
                 }
+                // Report the failure that got furthest into the text; the main path's on a tie.
+                if (bestFailure_ != kNoFailure && bestOffset_ > offset) return Outcome::Retry;
+                raiseSyntaxError();
             }
-            if (recover_) {
-                errors_.push_back(syntaxError(
-                    std::string_view(la_.tokenStart, static_cast<std::size_t>(
-                                                         la_.rest.data() + la_.rest.size() - la_.tokenStart)),
-                    la_.startLine, la_.startColumn, a.value, la_.token, false));
-                branches_.clear();
-                while (lrStack_.size() > 1 && !isSyncState(lrStack_.back().state)) lrStack_.pop_back();
-                nodeStack_.clear();
-                la_.token = 0;
-                break;
-            }
-            // Report the failure that got furthest into the text; the main path's on a tie.
-            if (bestFailure_ != kNoFailure && bestOffset_ > offset) return Outcome::Retry;
-            raiseSyntaxError();
-        }
         }
     }
 }
@@ -838,24 +875,27 @@ bool WhitespaceGrammar::skipFront(std::string_view& text) {
         }
         const Action a = grammar_.action(lrStack_.back().state, token);
         switch (a.kind) {
-        case Action::Shift:
-            if (token == kNestedOpen) open.push_back(tokenStart.data());
-            if (token == kNestedClose && !open.empty()) open.pop_back();
-            lrStack_.push_back({a.value, 1, 1});
-            token = 0;
-            break;
-        case Action::Reduce: {
-            const tables::RuleInfo& rule = grammar_.rules[a.value];
-            lrStack_.resize(lrStack_.size() - std::min<std::size_t>(rule.length, lrStack_.size() - 1));
-            lrStack_.push_back({grammar_.goTo(lrStack_.back().state, rule.leftSide), 1, 1});
-            break;
-        }
-        case Action::Accept: text = tokenStart; return true;
-        case Action::Error:
-        case Action::Conflict:
-            text = tokenStart;
-            if (token == kEos && !open.empty()) unterminatedComment_ = open.front();
-            return false;
+            case Action::Shift:
+                if (token == kNestedOpen) open.push_back(tokenStart.data());
+                if (token == kNestedClose && !open.empty()) open.pop_back();
+                lrStack_.push_back({a.value, 1, 1});
+                token = 0;
+                break;
+            case Action::Reduce: {
+                const tables::RuleInfo& rule = grammar_.rules[a.value];
+                lrStack_.resize(lrStack_.size() -
+                                std::min<std::size_t>(rule.length, lrStack_.size() - 1));
+                lrStack_.push_back({grammar_.goTo(lrStack_.back().state, rule.leftSide), 1, 1});
+                break;
+            }
+            case Action::Accept:
+                text = tokenStart;
+                return true;
+            case Action::Error:
+            case Action::Conflict:
+                text = tokenStart;
+                if (token == kEos && !open.empty()) unterminatedComment_ = open.front();
+                return false;
         }
     }
 }

@@ -221,7 +221,6 @@ public:
     static constexpr std::uint32_t kMaxDepth = 500;
 
 private:
-
     Outcome run(std::string_view text, std::uint64_t raiseAt);
     void readToken();
     void shift(std::uint32_t state);

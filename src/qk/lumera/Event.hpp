@@ -17,8 +17,8 @@ struct EventClass {
 };
 
 // Declares the identity of an event class derived from Base.
-#define QK_LUMERA_EVENT_CLASS(Name, Base)                                                  \
-public:                                                                                    \
+#define QK_LUMERA_EVENT_CLASS(Name, Base)                                                   \
+public:                                                                                     \
     static constexpr ::qk::lumera::EventClass eventClassInfo{#Name, &Base::eventClassInfo}; \
     const ::qk::lumera::EventClass& eventClass() const noexcept override { return eventClassInfo; }
 

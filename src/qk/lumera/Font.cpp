@@ -19,16 +19,17 @@ namespace {
 FT_Library library = nullptr;
 
 // 26.6 fixed point to pixels, rounding toward minus infinity.
-int floorPixels(FT_Pos v) {
-    return static_cast<int>(v >= 0 ? v / 64 : -((-v + 63) / 64));
-}
+int floorPixels(FT_Pos v) { return static_cast<int>(v >= 0 ? v / 64 : -((-v + 63) / 64)); }
 
 FT_Render_Mode renderMode(FontAntialiasing a) {
     switch (a) {
-    case FontAntialiasing::Monochrome: return FT_RENDER_MODE_MONO;
-    case FontAntialiasing::Grayscale: return FT_RENDER_MODE_NORMAL;
-    case FontAntialiasing::SubpixelRgb:
-    case FontAntialiasing::SubpixelBgr: break;
+        case FontAntialiasing::Monochrome:
+            return FT_RENDER_MODE_MONO;
+        case FontAntialiasing::Grayscale:
+            return FT_RENDER_MODE_NORMAL;
+        case FontAntialiasing::SubpixelRgb:
+        case FontAntialiasing::SubpixelBgr:
+            break;
     }
     return FT_RENDER_MODE_LCD;
 }
@@ -67,8 +68,8 @@ void boostPixel(std::uint8_t* rgb, float k) noexcept {
 }
 
 std::uint8_t lcdFilterValue(float t0, float t1, float t2, float t3, float t4) noexcept {
-    const float v = 0.55f * (0.08f * t0 + 0.24f * t1 + 0.36f * t2 + 0.24f * t3 + 0.08f * t4) +
-                    0.2f * t2;
+    const float v =
+        0.55f * (0.08f * t0 + 0.24f * t1 + 0.36f * t2 + 0.24f * t3 + 0.08f * t4) + 0.2f * t2;
     return clampRound(v);
 }
 
@@ -100,10 +101,11 @@ Font::Font(VfsFolder& folder, const std::string& faceName, int asize) : name_(fa
     args.memory_size = static_cast<FT_Long>(fileData.size());
     FT_Face f = nullptr;
     if (const FT_Error err = ft::FT_Open_Face(library, &args, 0, &f); err != 0 || !f)
-        throw FontException(
-            qk::format("Cannot open the font '{}': not a face FreeType reads (error {})", faceName, err));
+        throw FontException(qk::format(
+            "Cannot open the font '{}': not a face FreeType reads (error {})", faceName, err));
     face = f;
-    if (const FT_Error err = ft::FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(asize)); err != 0) {
+    if (const FT_Error err = ft::FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(asize));
+        err != 0) {
         ft::FT_Done_Face(face);
         face = nullptr;
         throw FontException(
@@ -135,8 +137,8 @@ bool Font::setLcdFilter(LCDFilter f) {
         lcdFilter = LCDFilter::Library;
         return false;
     }
-    ft::FT_Library_SetLcdFilter(library, f == LCDFilter::Library ? FT_LCD_FILTER_DEFAULT
-                                                                 : FT_LCD_FILTER_NONE);
+    ft::FT_Library_SetLcdFilter(
+        library, f == LCDFilter::Library ? FT_LCD_FILTER_DEFAULT : FT_LCD_FILTER_NONE);
     lcdFilter = f;
     return true;
 }
@@ -177,7 +179,8 @@ int Font::loadGlyph(std::uint32_t index) {
                 const bool frame = y == 1 || y == s - 2 || x == 1 || x == s - 2;
                 const bool centre = s / 3 <= x && x <= 2 * s / 3 && s / 3 <= y && y <= 2 * s / 3;
                 if (frame || centre)
-                    std::fill_n(g.pixels.begin() + (static_cast<std::ptrdiff_t>(y) * s + x) * 4, 4, 255);
+                    std::fill_n(g.pixels.begin() + (static_cast<std::ptrdiff_t>(y) * s + x) * 4, 4,
+                                255);
             }
         glyphs.push_back(std::move(g));
         return static_cast<int>(glyphs.size() - 1);
@@ -205,7 +208,8 @@ int Font::loadGlyph(std::uint32_t index) {
             std::vector<std::uint8_t> box(static_cast<std::size_t>(w) * h * 4);
             for (int y = 0; y < h; ++y)
                 std::copy_n(&g.pixels[(static_cast<std::size_t>(y + y0) * g.width + x0) * 4],
-                            static_cast<std::size_t>(w) * 4, &box[static_cast<std::size_t>(y) * w * 4]);
+                            static_cast<std::size_t>(w) * 4,
+                            &box[static_cast<std::size_t>(y) * w * 4]);
             g.pixels = std::move(box);
             g.width = w;
             g.height = h;
@@ -241,38 +245,41 @@ void Font::rasterize(Glyph& g) {
     g.height = h;
     g.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
 
-    const auto byteAt = [&](int y, int k) { return bm.buffer[static_cast<std::ptrdiff_t>(y) * pitch + k]; };
+    const auto byteAt = [&](int y, int k) {
+        return bm.buffer[static_cast<std::ptrdiff_t>(y) * pitch + k];
+    };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             std::uint8_t* p = &g.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
             p[3] = 255;
             switch (antialiasing) {
-            case FontAntialiasing::Monochrome: {
-                const bool set = (byteAt(y, x / 8) >> (7 - x % 8)) & 1;
-                p[0] = p[1] = p[2] = set ? 255 : 0;
-                break;
-            }
-            case FontAntialiasing::Grayscale:
-                p[0] = p[1] = p[2] = byteAt(y, x);
-                detail::boostPixel(p, 1.2f);
-                break;
-            case FontAntialiasing::SubpixelRgb:
-            case FontAntialiasing::SubpixelBgr:
-                if (builtin) {
-                    const auto t = [&](int k) -> float {
-                        const int at = 3 * x + k - 3;
-                        return at >= 0 && at < bw ? static_cast<float>(byteAt(y, at)) : 0.0f;
-                    };
-                    for (int s = 0; s < 3; ++s) {
-                        const float t0 = t(s - 2), t1 = t(s - 1), t2 = t(s), t3 = t(s + 1), t4 = t(s + 2);
-                        p[s] = detail::lcdFilterValue(t0, t1, t2, t3, t4);
-                    }
-                } else {
-                    for (int s = 0; s < 3; ++s) p[s] = byteAt(y, 3 * x + s);
-                    detail::boostPixel(p, 1.2f);
+                case FontAntialiasing::Monochrome: {
+                    const bool set = (byteAt(y, x / 8) >> (7 - x % 8)) & 1;
+                    p[0] = p[1] = p[2] = set ? 255 : 0;
+                    break;
                 }
-                if (antialiasing == FontAntialiasing::SubpixelBgr) std::swap(p[0], p[2]);
-                break;
+                case FontAntialiasing::Grayscale:
+                    p[0] = p[1] = p[2] = byteAt(y, x);
+                    detail::boostPixel(p, 1.2f);
+                    break;
+                case FontAntialiasing::SubpixelRgb:
+                case FontAntialiasing::SubpixelBgr:
+                    if (builtin) {
+                        const auto t = [&](int k) -> float {
+                            const int at = 3 * x + k - 3;
+                            return at >= 0 && at < bw ? static_cast<float>(byteAt(y, at)) : 0.0f;
+                        };
+                        for (int s = 0; s < 3; ++s) {
+                            const float t0 = t(s - 2), t1 = t(s - 1), t2 = t(s), t3 = t(s + 1),
+                                        t4 = t(s + 2);
+                            p[s] = detail::lcdFilterValue(t0, t1, t2, t3, t4);
+                        }
+                    } else {
+                        for (int s = 0; s < 3; ++s) p[s] = byteAt(y, 3 * x + s);
+                        detail::boostPixel(p, 1.2f);
+                    }
+                    if (antialiasing == FontAntialiasing::SubpixelBgr) std::swap(p[0], p[2]);
+                    break;
             }
         }
     if (builtin) monochromeSpill(g, w);
@@ -286,14 +293,17 @@ void Font::monochromeSpill(Glyph& g, int w) {
     if (ft::FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
     const FT_Bitmap& mono = slot->bitmap;
     const auto monoSet = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= static_cast<int>(mono.width) || y >= static_cast<int>(mono.rows)) return false;
-        return ((mono.buffer[static_cast<std::ptrdiff_t>(y) * mono.pitch + x / 8] >> (7 - x % 8)) & 1) != 0;
+        if (x < 0 || y < 0 || x >= static_cast<int>(mono.width) || y >= static_cast<int>(mono.rows))
+            return false;
+        return ((mono.buffer[static_cast<std::ptrdiff_t>(y) * mono.pitch + x / 8] >> (7 - x % 8)) &
+                1) != 0;
     };
     for (int y = 0; y < g.height; ++y)
         for (int x = 0; x < w; ++x) {
             std::uint8_t* p = &g.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
             const int v = x != 0 && x + 1 < w && monoSet(x - 1, y) ? 255 : 0;
-            for (int s = 0; s < 3; ++s) p[s] = static_cast<std::uint8_t>(std::min(255, p[s] + v / 4));
+            for (int s = 0; s < 3; ++s)
+                p[s] = static_cast<std::uint8_t>(std::min(255, p[s] + v / 4));
             detail::boostPixel(p, 1.1f);
         }
 }

@@ -26,11 +26,16 @@ class DiskFolder;
 // FreeType could not start, or could not open or size a face; the message names the file.
 QK_DECLARE_EXCEPTION(FontException, qk::Exception, "qk.lumera.Font.FontException");
 
-enum class FontAntialiasing : std::int32_t { Monochrome = 0, Grayscale = 1, SubpixelRgb = 2, SubpixelBgr = 3 };
+enum class FontAntialiasing : std::int32_t {
+    Monochrome = 0,
+    Grayscale = 1,
+    SubpixelRgb = 2,
+    SubpixelBgr = 3
+};
 
 enum class LCDFilter : std::int32_t {
-    Library = 0,   // FreeType's default LCD filter
-    Builtin = 1,   // FreeType's filtering off, ours instead
+    Library = 0,  // FreeType's default LCD filter
+    Builtin = 1,  // FreeType's filtering off, ours instead
     NoFilter = 2,
 };
 
@@ -38,9 +43,10 @@ struct Glyph {
     vec2 tcMin, tcMax;  // box in the cache page; NaN until uploaded
     Texture* texture = nullptr;
     int width = 0, height = 0;
-    int bearingX = 0, bearingY = 0;  // bitmap's left column from the pen, top row above the baseline
+    int bearingX = 0,
+        bearingY = 0;  // bitmap's left column from the pen, top row above the baseline
     int advanceX = 0, advanceY = 0;
-    std::uint32_t index = 0;          // FreeType glyph index
+    std::uint32_t index = 0;           // FreeType glyph index
     std::vector<std::uint8_t> pixels;  // RGBA, top row first; released after the upload
 };
 
@@ -50,7 +56,12 @@ inline int viewHeight = 600;
 
 class Font {
 public:
-    enum class PrintResult : std::int32_t { Printed = 0, RightOfView = 1, BelowView = 3, AboveView = 4 };
+    enum class PrintResult : std::int32_t {
+        Printed = 0,
+        RightOfView = 1,
+        BelowView = 3,
+        AboveView = 4
+    };
 
     // Called with the character's index in the text (its first byte for UTF-8), the
     // character, the pen position relative to the start, and the glyph.
@@ -138,7 +149,9 @@ struct FontKey {
         return a.face < b.face;
     }
     friend bool operator==(const FontKey&, const FontKey&) = default;
-    std::size_t hash() const noexcept { return std::hash<std::string>{}(face) + static_cast<std::size_t>(size); }
+    std::size_t hash() const noexcept {
+        return std::hash<std::string>{}(face) + static_cast<std::size_t>(size);
+    }
 };
 
 class FontMngr {

@@ -16,13 +16,13 @@ bool sameBits(float a, float b) noexcept {
 }  // namespace
 
 bool operator==(const Rect& a, const Rect& b) noexcept {
-    return sameBits(a.min.x, b.min.x) && sameBits(a.min.y, b.min.y) &&
-           sameBits(a.max.x, b.max.x) && sameBits(a.max.y, b.max.y);
+    return sameBits(a.min.x, b.min.x) && sameBits(a.min.y, b.min.y) && sameBits(a.max.x, b.max.x) &&
+           sameBits(a.max.y, b.max.y);
 }
 
 Rect intersect(const Rect& a, const Rect& b) noexcept {
-    return Rect(std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y),
-                std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y));
+    return Rect(std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y), std::min(a.max.x, b.max.x),
+                std::min(a.max.y, b.max.y));
 }
 
 void Rectangle::outline(vec2 size, const OutlineSink& sink) const {

@@ -45,7 +45,9 @@ void StyleStates::advanceStyleTime(float dt) {
     if (dt > 0.0f) pendingStyleTime += dt;
 }
 
-bool StyleStates::styleUpToDate() const { return effectiveStyle != nullptr && pendingStyleTime == 0.0f; }
+bool StyleStates::styleUpToDate() const {
+    return effectiveStyle != nullptr && pendingStyleTime == 0.0f;
+}
 
 const Style& StyleStates::style() {
     if (!styleUpToDate()) recompute();

@@ -40,7 +40,8 @@ Widget* asWidget(IWidget* w) noexcept { return dynamic_cast<Widget*>(w); }
 
 Widget::Widget() {
     // Bound through the virtual table, so a subclass's override is the handler that runs.
-    addHandler<MinimizeLayoutEvent>([this](MinimizeLayoutEvent& e) { return handleMinimizeLayout(e); });
+    addHandler<MinimizeLayoutEvent>(
+        [this](MinimizeLayoutEvent& e) { return handleMinimizeLayout(e); });
     addHandler<ExpandLayoutEvent>([this](ExpandLayoutEvent& e) { return handleExpandLayout(e); });
     addHandler<CalcOffsetsEvent>([this](CalcOffsetsEvent& e) { return handleCalcOffsets(e); });
     addHandler<RenderEvent>([this](RenderEvent& e) { return handleRender(e); });
@@ -87,7 +88,8 @@ void Widget::linkProperty(std::string_view name, IPropertySupport& other,
 
 Widget& Widget::applyPropsText(std::string_view text) {
     if (theApplier == nullptr)
-        throwLumeraException("applyPropsText: no property reader installed for a {}", fullClassName());
+        throwLumeraException("applyPropsText: no property reader installed for a {}",
+                             fullClassName());
     theApplier(*this, text);
     return *this;
 }
@@ -167,8 +169,7 @@ std::string Widget::dumpTree(std::string_view indent) {
     const std::string childIndent = std::string(indent) + "  ";
     iterChildren([&](IWidget& c) {
         out += '\n';
-        if (Widget* w = asWidget(&c))
-            out += w->dumpTree(childIndent);
+        if (Widget* w = asWidget(&c)) out += w->dumpTree(childIndent);
         return 0;
     });
     return out;

@@ -12,13 +12,20 @@ namespace {
 
 const char* kindName(Value::Kind k) {
     switch (k) {
-    case Value::Kind::String: return "String";
-    case Value::Kind::Int: return "Int";
-    case Value::Kind::Float: return "Float";
-    case Value::Kind::Bool: return "Bool";
-    case Value::Kind::Block: return "Block";
-    case Value::Kind::Complex: return "Complex";
-    case Value::Kind::Call: return "Call";
+        case Value::Kind::String:
+            return "String";
+        case Value::Kind::Int:
+            return "Int";
+        case Value::Kind::Float:
+            return "Float";
+        case Value::Kind::Bool:
+            return "Bool";
+        case Value::Kind::Block:
+            return "Block";
+        case Value::Kind::Complex:
+            return "Complex";
+        case Value::Kind::Call:
+            return "Call";
     }
     return "?";
 }
@@ -30,25 +37,53 @@ const char* kindName(Value::Kind k) {
 
 // Productions of the configuration grammar, by the numbers the tables use.
 enum Prod : std::uint16_t {
-    DocImport = 0, DocSubWidget = 1, DocType = 2, DocEnd = 3,
+    DocImport = 0,
+    DocSubWidget = 1,
+    DocType = 2,
+    DocEnd = 3,
     TypeSpec = 4,
-    TypeBodyWidget = 7, TypeBodyProp = 8, TypeBodyEnd = 9,
-    SubWidgetNew = 10, SubWidgetNamed = 11,
-    NameIdent = 12, NameDotIdent = 13, NameEmpty = 14,
-    NonEmptyIdent = 15, NonEmptyDotIdent = 16,
-    SpecBody = 17, SpecExtra = 18, SpecEmpty = 19,
-    Extra = 20, ExtraEnd = 21,
-    BodyWidget = 22, BodyProp = 23, BodyEnd = 24,
-    LayoutText = 25, LayoutNone = 26,
+    TypeBodyWidget = 7,
+    TypeBodyProp = 8,
+    TypeBodyEnd = 9,
+    SubWidgetNew = 10,
+    SubWidgetNamed = 11,
+    NameIdent = 12,
+    NameDotIdent = 13,
+    NameEmpty = 14,
+    NonEmptyIdent = 15,
+    NonEmptyDotIdent = 16,
+    SpecBody = 17,
+    SpecExtra = 18,
+    SpecEmpty = 19,
+    Extra = 20,
+    ExtraEnd = 21,
+    BodyWidget = 22,
+    BodyProp = 23,
+    BodyEnd = 24,
+    LayoutText = 25,
+    LayoutNone = 26,
     Assignment = 27,
-    ValueSimple = 28, ValueBlock = 29, ValueGraphic = 30, ValueComplex = 31,
-    ComplexLast = 32, ComplexMore = 33,
-    ArgSimple = 34, ArgApplied = 35,
-    ArgsLast = 36, ArgsMore = 37,
-    BlockProp = 38, BlockEnd = 39,
-    SimpleTrue = 40, SimpleFalse = 41, SimpleName = 42, SimpleInt = 43, SimpleFloat = 44,
-    SimpleCall = 45, SimpleString = 46,
-    NameDotted = 47, NameLast = 48,
+    ValueSimple = 28,
+    ValueBlock = 29,
+    ValueGraphic = 30,
+    ValueComplex = 31,
+    ComplexLast = 32,
+    ComplexMore = 33,
+    ArgSimple = 34,
+    ArgApplied = 35,
+    ArgsLast = 36,
+    ArgsMore = 37,
+    BlockProp = 38,
+    BlockEnd = 39,
+    SimpleTrue = 40,
+    SimpleFalse = 41,
+    SimpleName = 42,
+    SimpleInt = 43,
+    SimpleFloat = 44,
+    SimpleCall = 45,
+    SimpleString = 46,
+    NameDotted = 47,
+    NameLast = 48,
 };
 
 // Turns the syntax tree into the document model. The right-recursive lists (document items,
@@ -63,10 +98,17 @@ public:
         for (; node && node->production != DocEnd; node = node->children.back().get()) {
             if (!cfg) cfg = std::make_unique<Config>();
             switch (node->production) {
-            case DocImport: cfg->imports.push_back(stringText(child(node, 0))); break;
-            case DocSubWidget: cfg->widgets.push_back(subWidget(child(node, 0))); break;
-            case DocType: cfg->types.push_back(typeSpec(child(node, 0))); break;
-            default: unexpected(node);
+                case DocImport:
+                    cfg->imports.push_back(stringText(child(node, 0)));
+                    break;
+                case DocSubWidget:
+                    cfg->widgets.push_back(subWidget(child(node, 0)));
+                    break;
+                case DocType:
+                    cfg->types.push_back(typeSpec(child(node, 0)));
+                    break;
+                default:
+                    unexpected(node);
             }
         }
         return cfg;
@@ -118,12 +160,15 @@ private:
         }
         const SyntaxTree* extra = nullptr;
         switch (specification->production) {
-        case SpecBody:
-            body(child(specification, 0), spec->props, spec->children);
-            extra = child(specification, 1);
-            break;
-        case SpecExtra: extra = specification; break;
-        default: break;
+            case SpecBody:
+                body(child(specification, 0), spec->props, spec->children);
+                extra = child(specification, 1);
+                break;
+            case SpecExtra:
+                extra = specification;
+                break;
+            default:
+                break;
         }
         // An "@" block replaces an earlier one of the same name.
         while (extra && extra->production != ExtraEnd) {
@@ -137,11 +182,14 @@ private:
 
     static std::string widgetName(const SyntaxTree* node) {
         switch (node->production) {
-        case NameIdent:
-        case NonEmptyIdent: return std::string(child(node, 0)->text);
-        case NameDotIdent:
-        case NonEmptyDotIdent: return "." + std::string(child(node, 0)->text);
-        default: return {};
+            case NameIdent:
+            case NonEmptyIdent:
+                return std::string(child(node, 0)->text);
+            case NameDotIdent:
+            case NonEmptyDotIdent:
+                return "." + std::string(child(node, 0)->text);
+            default:
+                return {};
         }
     }
 
@@ -173,18 +221,22 @@ private:
 
     Value propertyValue(const SyntaxTree* node) {
         switch (node->production) {
-        case ValueSimple: return simpleValue(child(node, 0));
-        case ValueBlock: return Value::makeBlock(block(child(node, 0)));
-        case ValueGraphic: return Value();
-        case ValueComplex: {
-            auto cv = std::make_shared<ComplexValue>();
-            for (const SyntaxTree* c = child(node, 0);; c = child(c, 1)) {
-                cv->values.push_back(simpleValue(child(c, 0)));
-                if (c->production == ComplexLast) break;
+            case ValueSimple:
+                return simpleValue(child(node, 0));
+            case ValueBlock:
+                return Value::makeBlock(block(child(node, 0)));
+            case ValueGraphic:
+                return Value();
+            case ValueComplex: {
+                auto cv = std::make_shared<ComplexValue>();
+                for (const SyntaxTree* c = child(node, 0);; c = child(c, 1)) {
+                    cv->values.push_back(simpleValue(child(c, 0)));
+                    if (c->production == ComplexLast) break;
+                }
+                return Value::makeComplex(std::move(cv));
             }
-            return Value::makeComplex(std::move(cv));
-        }
-        default: unexpected(node);
+            default:
+                unexpected(node);
         }
     }
 
@@ -214,19 +266,26 @@ private:
 
     Value simpleValue(const SyntaxTree* node) {
         switch (node->production) {
-        case SimpleTrue: return Value::makeBool(true);
-        case SimpleFalse: return Value::makeBool(false);
-        case SimpleName: return Value::makeString(propertyName(child(node, 0)));
-        case SimpleInt: return Value::makeInt(integer(child(node, 0)));
-        case SimpleFloat: return Value::makeFloat(real(child(node, 0)->text));
-        case SimpleCall: {
-            auto call = std::make_shared<FuncCallValue>();
-            call->name = std::string(child(node, 0)->text);
-            call->args = args(child(node, 1));
-            return Value::makeCall(std::move(call));
-        }
-        case SimpleString: return Value::makeString(stringText(child(node, 0)));
-        default: unexpected(node);
+            case SimpleTrue:
+                return Value::makeBool(true);
+            case SimpleFalse:
+                return Value::makeBool(false);
+            case SimpleName:
+                return Value::makeString(propertyName(child(node, 0)));
+            case SimpleInt:
+                return Value::makeInt(integer(child(node, 0)));
+            case SimpleFloat:
+                return Value::makeFloat(real(child(node, 0)->text));
+            case SimpleCall: {
+                auto call = std::make_shared<FuncCallValue>();
+                call->name = std::string(child(node, 0)->text);
+                call->args = args(child(node, 1));
+                return Value::makeCall(std::move(call));
+            }
+            case SimpleString:
+                return Value::makeString(stringText(child(node, 0)));
+            default:
+                unexpected(node);
         }
     }
 
@@ -276,7 +335,9 @@ private:
     std::string fileName_;
 };
 
-void appendIndent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
+void appendIndent(std::string& out, int depth) {
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+}
 
 void dumpProps(std::string& out, const std::vector<PropAssign>& props, int depth) {
     for (const PropAssign& p : props) {
@@ -385,39 +446,43 @@ const FuncCallValue& Value::asCall() const {
 
 std::string Value::toString() const {
     switch (kind) {
-    case Kind::String: return "\"" + text_ + "\"";
-    case Kind::Int: return std::to_string(int_);
-    case Kind::Float: {
-        char buf[32];
-        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, float_);
-        return std::string(buf, ec == std::errc() ? end : buf) + "f";
-    }
-    case Kind::Bool: return bool_ ? "true" : "false";
-    case Kind::Block: {
-        std::string out = "{";
-        for (const PropAssign& p : *block_) out += " " + p.name + " = " + p.value.toString() + ";";
-        return out + " }";
-    }
-    case Kind::Complex: {
-        std::string out = "[";
-        for (std::size_t i = 0; i < complex_->values.size(); ++i)
-            out += (i ? " " : "") + complex_->values[i].toString();
-        return out + "]";
-    }
-    case Kind::Call: {
-        std::string out = call_->name + "(";
-        for (std::size_t i = 0; i < call_->args.size(); ++i)
-            out += (i ? ", " : "") + call_->args[i].toString();
-        return out + ")";
-    }
+        case Kind::String:
+            return "\"" + text_ + "\"";
+        case Kind::Int:
+            return std::to_string(int_);
+        case Kind::Float: {
+            char buf[32];
+            const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, float_);
+            return std::string(buf, ec == std::errc() ? end : buf) + "f";
+        }
+        case Kind::Bool:
+            return bool_ ? "true" : "false";
+        case Kind::Block: {
+            std::string out = "{";
+            for (const PropAssign& p : *block_)
+                out += " " + p.name + " = " + p.value.toString() + ";";
+            return out + " }";
+        }
+        case Kind::Complex: {
+            std::string out = "[";
+            for (std::size_t i = 0; i < complex_->values.size(); ++i)
+                out += (i ? " " : "") + complex_->values[i].toString();
+            return out + "]";
+        }
+        case Kind::Call: {
+            std::string out = call_->name + "(";
+            for (std::size_t i = 0; i < call_->args.size(); ++i)
+                out += (i ? ", " : "") + call_->args[i].toString();
+            return out + ")";
+        }
     }
     return {};
 }
 
 Value ComplexValue::at(std::size_t index) const {
     if (index >= values.size())
-        throw ConfigValueException(qk::format("complex value has {} elements, no element {}",
-                                              values.size(), index));
+        throw ConfigValueException(
+            qk::format("complex value has {} elements, no element {}", values.size(), index));
     return values[index];
 }
 
@@ -440,7 +505,8 @@ std::unique_ptr<Config> parseConfigDocument(std::istream* stream, std::string_vi
     return parseConfigText(text, fileName);
 }
 
-std::pair<std::vector<PropAssign>, std::vector<WidgetSpecPtr>> parsePropBlock(std::string_view text) {
+std::pair<std::vector<PropAssign>, std::vector<WidgetSpecPtr>> parsePropBlock(
+    std::string_view text) {
     const std::string wrapped = "x{" + std::string(text) + "}";
     std::unique_ptr<SyntaxTree> tree;
     if (!parseConfigSyntax("", wrapped, tree, true, false, 4) || !tree)
@@ -454,7 +520,8 @@ std::pair<std::vector<PropAssign>, std::vector<WidgetSpecPtr>> parsePropBlock(st
 qk::vec2 vec2FromConfigValue(const Value& value) {
     if (value.kind != Value::Kind::Complex || value.asComplex().length() < 2)
         throw ConfigValueException(qk::format(
-            "expected two numbers, got {}", value.kind == Value::Kind::Complex ? value.toString() : kindName(value.kind)));
+            "expected two numbers, got {}",
+            value.kind == Value::Kind::Complex ? value.toString() : kindName(value.kind)));
     const ComplexValue& c = value.asComplex();
     return qk::vec2(floatFromConfigValue(c.at(0)), floatFromConfigValue(c.at(1)));
 }

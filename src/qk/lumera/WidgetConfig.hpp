@@ -42,7 +42,15 @@ using WidgetSpecPtr = std::shared_ptr<WidgetSpec>;
 // A value that nothing was put into is an empty String.
 class Value {
 public:
-    enum class Kind : std::uint8_t { String = 0, Int = 1, Float = 2, Bool = 3, Block = 4, Complex = 5, Call = 6 };
+    enum class Kind : std::uint8_t {
+        String = 0,
+        Int = 1,
+        Float = 2,
+        Bool = 3,
+        Block = 4,
+        Complex = 5,
+        Call = 6
+    };
 
     Value() = default;
     static Value makeString(std::string s);
@@ -146,7 +154,8 @@ std::unique_ptr<Config> parseConfigText(std::string_view text, std::string_view 
 
 // Parses the assignments and entries of a property text, as if it were the body of a widget
 // entry: "x{" + text + "}". Positions in errors count the two added characters.
-std::pair<std::vector<PropAssign>, std::vector<WidgetSpecPtr>> parsePropBlock(std::string_view text);
+std::pair<std::vector<PropAssign>, std::vector<WidgetSpecPtr>> parsePropBlock(
+    std::string_view text);
 
 // Two numbers from the first two elements of a Complex value (Int or Float each).
 qk::vec2 vec2FromConfigValue(const Value& value);

@@ -65,7 +65,8 @@ CfgValue take(CfgValue& v) noexcept {
 }
 
 void CfgField::reserveOne() {
-    if (count >= values.size()) Memory::realloc(values, values.empty() ? 4 : values.size() * 2, false);
+    if (count >= values.size())
+        Memory::realloc(values, values.empty() ? 4 : values.size() * 2, false);
 }
 
 void CfgField::append(CfgValue v) {
@@ -165,8 +166,10 @@ void CfgChunk::shrink() {
     for (CfgField& f : entries()) {
         Memory::realloc(f.values, f.count, false);
         for (CfgValue& v : f.used()) {
-            if (v.kind == FieldType::array) v.chunk->shrink();
-            else if (v.kind == FieldType::directive) v.dir->params.shrink();
+            if (v.kind == FieldType::array)
+                v.chunk->shrink();
+            else if (v.kind == FieldType::directive)
+                v.dir->params.shrink();
         }
     }
 }
@@ -185,7 +188,9 @@ CfgLoaderException::CfgLoaderException(std::string source_, std::int32_t line_, 
                                        std::source_location where)
     : Exception(std::move(message), where), source(std::move(source_)), line(line_) {}
 
-std::string CfgLoaderException::located() const { return format("{}({}): {}", source, line, message()); }
+std::string CfgLoaderException::located() const {
+    return format("{}({}): {}", source, line, message());
+}
 
 // ---- character sources ----------------------------------------------------------------
 
@@ -345,10 +350,12 @@ int CfgLoader::fill(std::size_t k) {
             if (pos_ > 0) {
                 // Move the look-ahead to the front before growing.
                 std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                          buffer_.begin() + static_cast<std::ptrdiff_t>(pos_ + avail_), buffer_.begin());
+                          buffer_.begin() + static_cast<std::ptrdiff_t>(pos_ + avail_),
+                          buffer_.begin());
                 pos_ = 0;
             }
-            if (avail_ >= buffer_.size()) Memory::realloc(buffer_, buffer_.empty() ? 16 : buffer_.size() * 2, false);
+            if (avail_ >= buffer_.size())
+                Memory::realloc(buffer_, buffer_.empty() ? 16 : buffer_.size() * 2, false);
         }
         int c;
         do {
@@ -650,7 +657,8 @@ void flattenInto(CfgField& out, CfgValue& v) {
 
 }  // namespace
 
-void CfgLoader::applyDirective(std::span<char>& name, CfgChunk& params, CfgField& field, int depth) {
+void CfgLoader::applyDirective(std::span<char>& name, CfgChunk& params, CfgField& field,
+                               int depth) {
     const std::string_view n(name.data(), name.size());
     if (n == "array") {
         auto chunk = std::make_unique<CfgChunk>(std::move(params));

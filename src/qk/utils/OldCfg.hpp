@@ -40,9 +40,9 @@ struct CfgValue {
     FieldType kind = FieldType::notype;
     bool boolValue = false;
     double nbrValue = 0.0;
-    std::span<char> bytes;              // str and binary
-    CfgChunk* chunk = nullptr;          // array (owned)
-    CfgDirectiveValue* dir = nullptr;   // directive (owned)
+    std::span<char> bytes;             // str and binary
+    CfgChunk* chunk = nullptr;         // array (owned)
+    CfgDirectiveValue* dir = nullptr;  // directive (owned)
 
     std::string_view str() const noexcept { return {bytes.data(), bytes.size()}; }
     double nbr() const noexcept { return nbrValue; }
@@ -221,7 +221,7 @@ private:
     std::size_t avail_ = 0;
     std::size_t pos_ = 0;
     bool end_ = false;
-    std::size_t endPos_ = 0;     // buffer index of the end of input, once seen
+    std::size_t endPos_ = 0;  // buffer index of the end of input, once seen
     std::span<char> buffer_;
     int baseDepth_ = 0;                  // nesting of the include that made this reader
     std::vector<std::string> includes_;  // canonical paths of the files being read

@@ -25,9 +25,9 @@ struct vrContactId {
 };
 
 struct vrManifoldPoint {
-    vrVec2 localPoint1;  // first shape's body coordinates
-    vrVec2 localPoint2;  // second shape's body coordinates
-    float separation = 0.0f;  // negative when the shapes overlap
+    vrVec2 localPoint1;          // first shape's body coordinates
+    vrVec2 localPoint2;          // second shape's body coordinates
+    float separation = 0.0f;     // negative when the shapes overlap
     float normalImpulse = 0.0f;  // the solver's, carried over by the contacts
     float tangentImpulse = 0.0f;
     vrContactId id;

@@ -79,10 +79,10 @@ inline constexpr float distanceProgressTolerance = 0.01f;
 
 // ---- Time of impact ------------------------------------------------------------------------
 
-inline constexpr float toiTargetFarDistance = 2.0f * toiSlop;    // 0.08
-inline constexpr float toiTargetFar = 1.5f * toiSlop;            // 0.06
-inline constexpr float toiTargetMargin = 0.5f * toiSlop;         // 0.02
-inline constexpr float toiTargetTolerance = 0.05f * toiSlop;     // 0.002
+inline constexpr float toiTargetFarDistance = 2.0f * toiSlop;  // 0.08
+inline constexpr float toiTargetFar = 1.5f * toiSlop;          // 0.06
+inline constexpr float toiTargetMargin = 0.5f * toiSlop;       // 0.02
+inline constexpr float toiTargetTolerance = 0.05f * toiSlop;   // 0.002
 inline constexpr float toiAdvanceFactor = 1.0f + 100.0f * floatEpsilon;
 inline constexpr std::int32_t toiMaxIterations = 20;
 // The continuous pass ignores impacts at or after this fraction of the step (1 - 100 eps).

@@ -26,19 +26,41 @@ struct vrVec2 {
 
     float length() const { return std::sqrt(x * x + y * y); }
     constexpr float lengthSquared() const { return x * x + y * y; }
-    constexpr void set(float x_, float y_) { x = x_; y = y_; }
-    constexpr void setZero() { x = 0.0f; y = 0.0f; }
+    constexpr void set(float x_, float y_) {
+        x = x_;
+        y = y_;
+    }
+    constexpr void setZero() {
+        x = 0.0f;
+        y = 0.0f;
+    }
     bool isValid() const { return std::isfinite(x) && std::isfinite(y); }
 
     constexpr vrVec2 operator-() const { return vrVec2(-x, -y); }
-    constexpr vrVec2& operator+=(const vrVec2& v) { x += v.x; y += v.y; return *this; }
-    constexpr vrVec2& operator-=(const vrVec2& v) { x -= v.x; y -= v.y; return *this; }
-    constexpr vrVec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    constexpr vrVec2& operator+=(const vrVec2& v) {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    constexpr vrVec2& operator-=(const vrVec2& v) {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
+    constexpr vrVec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const vrVec2&) const = default;
 };
 
-constexpr vrVec2 operator+(const vrVec2& a, const vrVec2& b) { return vrVec2(a.x + b.x, a.y + b.y); }
-constexpr vrVec2 operator-(const vrVec2& a, const vrVec2& b) { return vrVec2(a.x - b.x, a.y - b.y); }
+constexpr vrVec2 operator+(const vrVec2& a, const vrVec2& b) {
+    return vrVec2(a.x + b.x, a.y + b.y);
+}
+constexpr vrVec2 operator-(const vrVec2& a, const vrVec2& b) {
+    return vrVec2(a.x - b.x, a.y - b.y);
+}
 constexpr vrVec2 operator*(float s, const vrVec2& v) { return vrVec2(s * v.x, s * v.y); }
 constexpr vrVec2 operator*(const vrVec2& v, float s) { return vrVec2(v.x * s, v.y * s); }
 
@@ -48,7 +70,9 @@ constexpr vrVec2 cross(const vrVec2& v, float s) { return vrVec2(s * v.y, -s * v
 constexpr vrVec2 cross(float s, const vrVec2& v) { return vrVec2(-s * v.y, s * v.x); }
 
 inline float distance(const vrVec2& a, const vrVec2& b) { return (b - a).length(); }
-constexpr float distanceSquared(const vrVec2& a, const vrVec2& b) { return (b - a).lengthSquared(); }
+constexpr float distanceSquared(const vrVec2& a, const vrVec2& b) {
+    return (b - a).lengthSquared();
+}
 
 inline vrVec2 vrAbs(const vrVec2& v) { return vrVec2(std::fabs(v.x), std::fabs(v.y)); }
 // Component-wise min and max in the form a < b ? a : b, so a NaN in b is passed over.
@@ -58,7 +82,9 @@ constexpr vrVec2 vrMin(const vrVec2& a, const vrVec2& b) {
 constexpr vrVec2 vrMax(const vrVec2& a, const vrVec2& b) {
     return vrVec2(a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y);
 }
-constexpr float vrClamp(float v, float low, float high) { return v < low ? low : (v > high ? high : v); }
+constexpr float vrClamp(float v, float low, float high) {
+    return v < low ? low : (v > high ? high : v);
+}
 constexpr vrVec2 vrClamp(const vrVec2& v, const vrVec2& low, const vrVec2& high) {
     return vrMax(low, vrMin(v, high));
 }
@@ -71,18 +97,45 @@ struct vrVec3 {
     constexpr vrVec3() = default;
     constexpr vrVec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
 
-    constexpr void set(float x_, float y_, float z_) { x = x_; y = y_; z = z_; }
-    constexpr void setZero() { x = 0.0f; y = 0.0f; z = 0.0f; }
+    constexpr void set(float x_, float y_, float z_) {
+        x = x_;
+        y = y_;
+        z = z_;
+    }
+    constexpr void setZero() {
+        x = 0.0f;
+        y = 0.0f;
+        z = 0.0f;
+    }
 
     constexpr vrVec3 operator-() const { return vrVec3(-x, -y, -z); }
-    constexpr vrVec3& operator+=(const vrVec3& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    constexpr vrVec3& operator-=(const vrVec3& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    constexpr vrVec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    constexpr vrVec3& operator+=(const vrVec3& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    constexpr vrVec3& operator-=(const vrVec3& v) {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    constexpr vrVec3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     constexpr bool operator==(const vrVec3&) const = default;
 };
 
-constexpr vrVec3 operator+(const vrVec3& a, const vrVec3& b) { return vrVec3(a.x + b.x, a.y + b.y, a.z + b.z); }
-constexpr vrVec3 operator-(const vrVec3& a, const vrVec3& b) { return vrVec3(a.x - b.x, a.y - b.y, a.z - b.z); }
+constexpr vrVec3 operator+(const vrVec3& a, const vrVec3& b) {
+    return vrVec3(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+constexpr vrVec3 operator-(const vrVec3& a, const vrVec3& b) {
+    return vrVec3(a.x - b.x, a.y - b.y, a.z - b.z);
+}
 constexpr vrVec3 operator*(float s, const vrVec3& v) { return vrVec3(s * v.x, s * v.y, s * v.z); }
 constexpr float dot(const vrVec3& a, const vrVec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 constexpr vrVec3 cross(const vrVec3& a, const vrVec3& b) {
@@ -99,9 +152,18 @@ struct vrMat22 {
     explicit vrMat22(float angle) { setAngle(angle); }
 
     void setAngle(float angle);
-    constexpr void set(const vrVec2& c1, const vrVec2& c2) { col1 = c1; col2 = c2; }
-    constexpr void setIdentity() { col1 = vrVec2(1.0f, 0.0f); col2 = vrVec2(0.0f, 1.0f); }
-    constexpr void setZero() { col1.setZero(); col2.setZero(); }
+    constexpr void set(const vrVec2& c1, const vrVec2& c2) {
+        col1 = c1;
+        col2 = c2;
+    }
+    constexpr void setIdentity() {
+        col1 = vrVec2(1.0f, 0.0f);
+        col2 = vrVec2(0.0f, 1.0f);
+    }
+    constexpr void setZero() {
+        col1.setZero();
+        col2.setZero();
+    }
     float getAngle() const { return std::atan2(col1.y, col1.x); }
     vrMat22 getInverse() const;
 
@@ -120,9 +182,13 @@ constexpr vrVec2 mul(const vrMat22& A, const vrVec2& v) {
     return vrVec2(A.col1.x * v.x + A.col2.x * v.y, A.col1.y * v.x + A.col2.y * v.y);
 }
 // R^T v
-constexpr vrVec2 mulT(const vrMat22& A, const vrVec2& v) { return vrVec2(dot(v, A.col1), dot(v, A.col2)); }
+constexpr vrVec2 mulT(const vrMat22& A, const vrVec2& v) {
+    return vrVec2(dot(v, A.col1), dot(v, A.col2));
+}
 // A B
-constexpr vrMat22 mul(const vrMat22& A, const vrMat22& B) { return vrMat22(mul(A, B.col1), mul(A, B.col2)); }
+constexpr vrMat22 mul(const vrMat22& A, const vrMat22& B) {
+    return vrMat22(mul(A, B.col1), mul(A, B.col2));
+}
 // A^T B
 constexpr vrMat22 mulT(const vrMat22& A, const vrMat22& B) {
     return vrMat22(vrVec2(dot(A.col1, B.col1), dot(A.col2, B.col1)),
@@ -136,9 +202,14 @@ struct vrMat33 {
     vrVec3 col3;
 
     constexpr vrMat33() = default;
-    constexpr vrMat33(const vrVec3& c1, const vrVec3& c2, const vrVec3& c3) : col1(c1), col2(c2), col3(c3) {}
+    constexpr vrMat33(const vrVec3& c1, const vrVec3& c2, const vrVec3& c3)
+        : col1(c1), col2(c2), col3(c3) {}
 
-    constexpr void setZero() { col1.setZero(); col2.setZero(); col3.setZero(); }
+    constexpr void setZero() {
+        col1.setZero();
+        col2.setZero();
+        col3.setZero();
+    }
 
     // Cramer's rule, without a zero test of the determinant.
     vrVec3 solve33(const vrVec3& b) const;
@@ -152,8 +223,14 @@ struct vrTransform {
     constexpr vrTransform() = default;
     constexpr vrTransform(const vrVec2& p, const vrMat22& r) : position(p), R(r) {}
 
-    void set(const vrVec2& p, float angle) { position = p; R.setAngle(angle); }
-    constexpr void setIdentity() { position.setZero(); R.setIdentity(); }
+    void set(const vrVec2& p, float angle) {
+        position = p;
+        R.setAngle(angle);
+    }
+    constexpr void setIdentity() {
+        position.setZero();
+        R.setIdentity();
+    }
 };
 
 // A body point to the world.
@@ -182,7 +259,8 @@ struct vrAABB {
     vrVec2 upperBound;
 
     constexpr vrAABB() = default;
-    constexpr vrAABB(const vrVec2& lower, const vrVec2& upper) : lowerBound(lower), upperBound(upper) {}
+    constexpr vrAABB(const vrVec2& lower, const vrVec2& upper)
+        : lowerBound(lower), upperBound(upper) {}
 
     // Non-negative extent on both axes and all four coordinates finite.
     bool isValid() const;

@@ -139,9 +139,8 @@ vrShape* vrBody::createEdgeChain(const vrShapeDef& def) {
             throw vrEdgeChainException(foldedChain);
         }
     }
-    if (chain->isLoop &&
-        foldsBack(unitDirection(ends.back().first, ends.back().second),
-                  unitDirection(ends.front().first, ends.front().second))) {
+    if (chain->isLoop && foldsBack(unitDirection(ends.back().first, ends.back().second),
+                                   unitDirection(ends.front().first, ends.front().second))) {
         throw vrEdgeChainException(foldedChain);
     }
 
@@ -302,9 +301,7 @@ vrVec2 vrBody::getWorldVector(vrVec2 localVector) const { return mul(transform.R
 
 vrVec2 vrBody::getLocalPoint(vrVec2 worldPoint) const { return mulT(transform, worldPoint); }
 
-vrVec2 vrBody::getLocalVector(vrVec2 worldVector) const {
-    return mulT(transform.R, worldVector);
-}
+vrVec2 vrBody::getLocalVector(vrVec2 worldVector) const { return mulT(transform.R, worldVector); }
 
 vrVec2 vrBody::getLinearVelocityFromWorldPoint(vrVec2 worldPoint) const {
     return linearVelocity + cross(angularVelocity, worldPoint - sweep.c);

@@ -11,7 +11,7 @@ public:
     vrMassData massData;
     void* userData = nullptr;
     vrVec2 position;  // the body origin, world coordinates
-    float angle;  // radians
+    float angle;      // radians
     float linearDamping = 0.0f;
     float angularDamping = 0.0f;
     bool allowSleep = true;

@@ -91,7 +91,8 @@ void vrIsland::solve(const vrTimeStep& step, vrVec2 gravity, bool allowSleep) {
             b->linearVelocity *= maxLinearVelocity;
         }
         if (b->angularVelocity * b->angularVelocity > maxAngularVelocitySquared) {
-            b->angularVelocity = b->angularVelocity < 0.0f ? -maxAngularVelocity : maxAngularVelocity;
+            b->angularVelocity =
+                b->angularVelocity < 0.0f ? -maxAngularVelocity : maxAngularVelocity;
         }
     }
 
@@ -116,7 +117,8 @@ void vrIsland::solve(const vrTimeStep& step, vrVec2 gravity, bool allowSleep) {
         bool jointsOkay = true;
         for (std::int32_t i = 0; i < jointCount; ++i) {
             // Every joint gets its pass, even after one has reported an error.
-            const bool okay = joints[static_cast<std::size_t>(i)]->solvePositionConstraints(baumgarte);
+            const bool okay =
+                joints[static_cast<std::size_t>(i)]->solvePositionConstraints(baumgarte);
             jointsOkay = jointsOkay && okay;
         }
         if (contactsOkay && jointsOkay) break;

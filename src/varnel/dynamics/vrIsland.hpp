@@ -22,8 +22,8 @@ public:
              vrContactListener* listener);
     // Resizes for another phase; storage only grows, so a world reusing its island stops
     // allocating once it has seen its largest step.
-    void reset(std::int32_t bodyCapacity, std::int32_t contactCapacity,
-               std::int32_t jointCapacity, vrContactListener* listener);
+    void reset(std::int32_t bodyCapacity, std::int32_t contactCapacity, std::int32_t jointCapacity,
+               vrContactListener* listener);
 
     void clear();
     void solve(const vrTimeStep& step, vrVec2 gravity, bool allowSleep);

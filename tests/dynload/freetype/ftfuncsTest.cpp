@@ -53,8 +53,8 @@ TEST_F(FreeTypeBinding, RealLibraryBindsThroughTheAcceptingHandler) {
     }
     ASSERT_TRUE(ft::FreeType.loaded());
     // This FreeType no longer exports the two internal outline functions.
-    EXPECT_EQ(missing, (std::vector<std::string>{"FT_Outline_New_Internal",
-                                                 "FT_Outline_Done_Internal"}));
+    EXPECT_EQ(missing,
+              (std::vector<std::string>{"FT_Outline_New_Internal", "FT_Outline_Done_Internal"}));
     EXPECT_EQ(ft::FT_Outline_New_Internal, nullptr);
     EXPECT_EQ(ft::FT_Outline_Done_Internal, nullptr);
     EXPECT_EQ(boundCount(), ft::procCount - static_cast<int>(missing.size()));

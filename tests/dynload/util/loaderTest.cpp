@@ -191,8 +191,7 @@ TEST_F(Loader, MissingProcNamesProcAndFile) {
         record.load(fixtureB);
         FAIL() << "bound";
     } catch (const dynload::SharedLibProcLoadException& e) {
-        EXPECT_EQ(e.message(),
-                  "Failed to load proc fixtureAnswer from shared library " + fixtureB);
+        EXPECT_EQ(e.message(), "Failed to load proc fixtureAnswer from shared library " + fixtureB);
         EXPECT_EQ(e.procName(), "fixtureAnswer");
         EXPECT_STREQ(e.typeName(), "dynload.util.exception.SharedLibProcLoadException");
     }

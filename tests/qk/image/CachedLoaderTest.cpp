@@ -145,7 +145,8 @@ TEST_F(CachedLoaderTest, OverDevilAFileThatCannotBeDecodedIsNeverCached) {
     qk::CachedLoader loader(std::make_unique<qk::DevilLoader>());
     const ImageRequest rgba{};
     const std::string text = "not an image";
-    const std::string file = dir.write("bad.tga", std::vector<std::uint8_t>(text.begin(), text.end()));
+    const std::string file =
+        dir.write("bad.tga", std::vector<std::uint8_t>(text.begin(), text.end()));
     EXPECT_EQ(loader.load(file, &rgba), nullptr);
     EXPECT_EQ(loader.load(file, &rgba), nullptr);
     EXPECT_EQ(loader.cachedCount(), 0u);
@@ -158,8 +159,8 @@ TEST_F(CachedLoaderTest, OverDevilAFileThatCannotBeDecodedIsNeverCached) {
     EXPECT_EQ(img->planes[0]->data.size(), 2u * 2u * 4u);
     EXPECT_EQ(loader.load(file, &rgba), img);
     const std::string warning = "Cannot find file: " + file + " \n";
-    EXPECT_EQ(everything->buffer, warning + warning + file + " loaded and cached\nGiving " +
-                                      file + " from cache\n");
+    EXPECT_EQ(everything->buffer,
+              warning + warning + file + " loaded and cached\nGiving " + file + " from cache\n");
 }
 
 }  // namespace

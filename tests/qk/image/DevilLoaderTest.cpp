@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "dynload/devil/il.hpp"
-#include "qk/image/ImageFiles.hpp"
 #include "qk/core/Startup.hpp"
+#include "qk/image/ImageFiles.hpp"
 
 namespace {
 
@@ -17,7 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // 3 x 2 pixels, top row first.
 const std::vector<Rgba> picture = {
-    {10, 20, 30, 40}, {50, 60, 70, 80}, {90, 100, 110, 120},       // top
+    {10, 20, 30, 40},     {50, 60, 70, 80},     {90, 100, 110, 120},   // top
     {130, 140, 150, 160}, {170, 180, 190, 200}, {210, 220, 230, 255},  // bottom
 };
 
@@ -140,8 +140,8 @@ TEST_F(DevilLoaderTest, OpaqueOnlyWhenEveryByteIsFF) {
         {"grey", &redless, 8, nullptr, true},
     };
     for (const Case& c : cases) {
-        auto img = loader.load(dir.write("o.tga", imagetest::tga(2, 2, *c.pixels, c.bits)),
-                               c.request);
+        auto img =
+            loader.load(dir.write("o.tga", imagetest::tga(2, 2, *c.pixels, c.bits)), c.request);
         ASSERT_NE(img, nullptr) << c.name;
         EXPECT_EQ(img->planes[0]->opaque, c.opaque) << c.name;
     }

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <stdexcept>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,7 +35,9 @@ inline std::vector<std::uint8_t> tga(int width, int height, const std::vector<Rg
         for (int x = 0; x < width; ++x) {
             const Rgba& p = topFirst[static_cast<std::size_t>(src * width + x)];
             switch (bits) {
-                case 8: f.push_back(p.r); break;
+                case 8:
+                    f.push_back(p.r);
+                    break;
                 case 16: {
                     // A1R5G5B5, little-endian.
                     const unsigned v = (p.a ? 0x8000u : 0u) | ((p.r >> 3u) << 10u) |
@@ -44,8 +46,12 @@ inline std::vector<std::uint8_t> tga(int width, int height, const std::vector<Rg
                     f.push_back(static_cast<std::uint8_t>(v >> 8));
                     break;
                 }
-                case 24: f.insert(f.end(), {p.b, p.g, p.r}); break;
-                default: f.insert(f.end(), {p.b, p.g, p.r, p.a}); break;
+                case 24:
+                    f.insert(f.end(), {p.b, p.g, p.r});
+                    break;
+                default:
+                    f.insert(f.end(), {p.b, p.g, p.r, p.a});
+                    break;
             }
         }
     }

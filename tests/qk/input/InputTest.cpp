@@ -101,7 +101,7 @@ TEST_F(Input, WheelButtons) {
         std::uint32_t code;
         bool wheel;
     };
-    const Case cases[] = {{1, false}, {2, false}, {4, false},  {8, true},  {16, true},
+    const Case cases[] = {{1, false}, {2, false}, {4, false}, {8, true},    {16, true},
                           {32, true}, {64, true}, {0, false}, {128, false}, {24, false}};
     for (const Case& c : cases) EXPECT_EQ(qk::isWheelButton(c.code), c.wheel) << c.code;
 }
@@ -126,8 +126,8 @@ TEST_F(Input, HandlesOnlySetEntriesInsideTheTable) {
         std::int32_t index;
         bool handled;
     };
-    const Case cases[] = {{-1, false}, {0, true}, {1, false}, {3, false},
-                          {qk::inputTypeCount, false}, {1000, false}};
+    const Case cases[] = {
+        {-1, false}, {0, true}, {1, false}, {3, false}, {qk::inputTypeCount, false}, {1000, false}};
     for (const Case& c : cases) EXPECT_EQ(r.handles(c.index), c.handled) << c.index;
     // Handling a type without an entry does nothing.
     const MouseInput m;
@@ -177,8 +177,13 @@ TEST_F(Input, EveryReaderGetsEveryRecordBeforeItLeavesItsQueue) {
     c.push(key(1));
     c.push(mouse(2));
     c.dispatchAll();
-    EXPECT_EQ(log, (std::vector<Seen>{{1, 'k', 1}, {2, 'k', 1}, {3, 'k', 1}, {1, 'k', 1},
-                                      {1, 'm', 2}, {3, 'm', 2}, {1, 'm', 2}}));
+    EXPECT_EQ(log, (std::vector<Seen>{{1, 'k', 1},
+                                      {2, 'k', 1},
+                                      {3, 'k', 1},
+                                      {1, 'k', 1},
+                                      {1, 'm', 2},
+                                      {3, 'm', 2},
+                                      {1, 'm', 2}}));
     // While the last reader ran on the key record, that record was still queued beside the
     // mouse record.
     EXPECT_EQ(queuedDuringLastReader, std::vector<std::size_t>{2});
@@ -196,8 +201,8 @@ TEST_F(Input, RecordsPushedWhileDrainingArriveInTheSameDrain) {
     c.push(key(2));
     c.push(mouse(5));
     c.dispatchAll();
-    EXPECT_EQ(log, (std::vector<Seen>{{0, 'k', 1}, {0, 'k', 2}, {0, 'm', 5}, {0, 'k', 11},
-                                      {0, 'k', 12}}));
+    EXPECT_EQ(log, (std::vector<Seen>{
+                       {0, 'k', 1}, {0, 'k', 2}, {0, 'm', 5}, {0, 'k', 11}, {0, 'k', 12}}));
     EXPECT_TRUE(c.empty());
 }
 
@@ -219,8 +224,13 @@ TEST_F(Input, ThrowingReaderLeavesLaterRecordsInOrder) {
     EXPECT_EQ(c.order.length(), 2u);
     EXPECT_EQ(queuedRecords(c), 2u);
     c.dispatchAll();
-    EXPECT_EQ(log, (std::vector<Seen>{{0, 'k', 1}, {1, 'k', 1}, {0, 'k', 2},  // 1 never saw 2
-                                      {0, 'm', 3}, {1, 'm', 3}, {0, 'k', 4}, {1, 'k', 4}}));
+    EXPECT_EQ(log, (std::vector<Seen>{{0, 'k', 1},
+                                      {1, 'k', 1},
+                                      {0, 'k', 2},  // 1 never saw 2
+                                      {0, 'm', 3},
+                                      {1, 'm', 3},
+                                      {0, 'k', 4},
+                                      {1, 'k', 4}}));
 }
 
 TEST_F(Input, FourHundredRecordsWithoutDrainingKeepTheirOrder) {
@@ -260,7 +270,8 @@ TEST_F(Input, RandomPushesAndDrainsMatchAReferenceQueue) {
         std::size_t checked = 0;
         for (int round = 0; round < 3000; ++round) {
             // Long stretches of pushing make the ring wrap and then grow.
-            const int pushes = std::uniform_int_distribution<int>(0, round % 500 < 250 ? 12 : 3)(rng);
+            const int pushes =
+                std::uniform_int_distribution<int>(0, round % 500 < 250 ? 12 : 3)(rng);
             for (int i = 0; i < pushes; ++i) {
                 if (std::bernoulli_distribution(0.4)(rng)) {
                     c.push(key(seq));

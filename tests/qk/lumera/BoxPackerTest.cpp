@@ -11,8 +11,8 @@ TEST(ShelfHeight, LeavesHeadRoomButKeepsSeventyPercentFill) {
     struct Case {
         int h, shelf;
     };
-    const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {5, 6}, {8, 9}, {10, 11}, {12, 13},
-                          {15, 16}, {25, 28}, {100, 110}};
+    const Case cases[] = {{0, 0},   {1, 1},   {2, 2},   {5, 6},   {8, 9},
+                          {10, 11}, {12, 13}, {15, 16}, {25, 28}, {100, 110}};
     for (const Case& c : cases) EXPECT_EQ(shelfHeight(c.h), c.shelf) << c.h;
     for (int h = 1; h < 600; ++h) {
         const int n = shelfHeight(h);
@@ -60,7 +60,8 @@ TEST_F(BoxPackerTest, FirstBlocksShareAShelfByFit) {
     const PackerBlock a = packer.getBlock(vec2i(10, 12));
     const PackerBlock b = packer.getBlock(vec2i(8, 12));
     const PackerBlock c = packer.getBlock(vec2i(8, 8));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "BoxPacker: Creating a new cache page: 0\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "BoxPacker: Creating a new cache page: 0\n");
     EXPECT_EQ(a.position, vec2i(0, 499));
     EXPECT_EQ(b.position, vec2i(10, 499));
     // 8/13 is below the threshold: a shelf of its own.

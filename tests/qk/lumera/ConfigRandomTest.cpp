@@ -28,8 +28,10 @@ const char* const kGrammar[] = {
     "Document : SubWidget Document",
     "Document : WidgetTypeSpecification Document",
     "Document :",
-    "WidgetTypeSpecification : widget Identifier { WidgetTypeSpecBody } WidgetTypeExtraSpecification",
-    "WidgetTypeExtraSpecification : @ PropertyName { WidgetTypeSpecBody } WidgetTypeExtraSpecification",
+    "WidgetTypeSpecification : widget Identifier { WidgetTypeSpecBody } "
+    "WidgetTypeExtraSpecification",
+    "WidgetTypeExtraSpecification : @ PropertyName { WidgetTypeSpecBody } "
+    "WidgetTypeExtraSpecification",
     "WidgetTypeExtraSpecification :",
     "WidgetTypeSpecBody : SubWidget WidgetTypeSpecBody",
     "WidgetTypeSpecBody : PropertyAssignment WidgetTypeSpecBody",
@@ -81,11 +83,29 @@ const char* const kGrammar[] = {
 };
 
 const char* const kNonTerminals[] = {
-    "Document", "WidgetTypeSpecification", "WidgetTypeExtraSpecification", "WidgetTypeSpecBody",
-    "SubWidget", "SubWidgetName", "NonEmptySubWidgetName", "WidgetSpecification",
-    "WidgetExtraSpecification", "WidgetBody", "LayoutAttribs", "PropertyAssignment",
-    "PropertyValue", "ComplexValueSpec", "FuncArg", "FuncArgList", "PropertyBlock",
-    "SimpleValue", "PropertyName", "Identifier", "Number", "FloatingPointNumber", "StringSpec",
+    "Document",
+    "WidgetTypeSpecification",
+    "WidgetTypeExtraSpecification",
+    "WidgetTypeSpecBody",
+    "SubWidget",
+    "SubWidgetName",
+    "NonEmptySubWidgetName",
+    "WidgetSpecification",
+    "WidgetExtraSpecification",
+    "WidgetBody",
+    "LayoutAttribs",
+    "PropertyAssignment",
+    "PropertyValue",
+    "ComplexValueSpec",
+    "FuncArg",
+    "FuncArgList",
+    "PropertyBlock",
+    "SimpleValue",
+    "PropertyName",
+    "Identifier",
+    "Number",
+    "FloatingPointNumber",
+    "StringSpec",
     "!LRstart",
 };
 
@@ -96,22 +116,37 @@ struct Terminal {
     const char* text;
 };
 const Terminal kTerminals[] = {
-    {"import", 4, "import"}, {"widget", 5, "widget"}, {"{", 6, "{"},      {"}", 7, "}"},
-    {"@", 8, "@"},           {"new", 9, "new"},       {".", 10, "."},     {";", 11, ";"},
-    {"LAYOUT", 12, "[l]"},   {"=", 13, "="},          {"graphic", 14, "graphic"},
-    {"(", 15, "("},          {")", 16, ")"},          {",", 17, ","},     {"true", 18, "true"},
-    {"false", 19, "false"},  {"ID", 20, "a"},         {"INT", 21, "1"},   {"FLOAT", 22, "1.5"},
+    {"import", 4, "import"},
+    {"widget", 5, "widget"},
+    {"{", 6, "{"},
+    {"}", 7, "}"},
+    {"@", 8, "@"},
+    {"new", 9, "new"},
+    {".", 10, "."},
+    {";", 11, ";"},
+    {"LAYOUT", 12, "[l]"},
+    {"=", 13, "="},
+    {"graphic", 14, "graphic"},
+    {"(", 15, "("},
+    {")", 16, ")"},
+    {",", 17, ","},
+    {"true", 18, "true"},
+    {"false", 19, "false"},
+    {"ID", 20, "a"},
+    {"INT", 21, "1"},
+    {"FLOAT", 22, "1.5"},
     {"STRING", 23, "\"s\""},
 };
 
 struct Rule {
-    std::uint32_t left;  // non-terminal index
+    std::uint32_t left;                // non-terminal index
     std::vector<std::uint32_t> right;  // tokens, and non-terminals from 4096
 };
 
 std::vector<Rule> grammar() {
     std::map<std::string, std::uint32_t> symbols;
-    for (std::uint32_t i = 0; i < std::size(kNonTerminals); ++i) symbols[kNonTerminals[i]] = kNonTerminal + i;
+    for (std::uint32_t i = 0; i < std::size(kNonTerminals); ++i)
+        symbols[kNonTerminals[i]] = kNonTerminal + i;
     for (const Terminal& t : kTerminals) symbols[t.name] = t.token;
     std::vector<Rule> rules;
     for (const char* line : kGrammar) {
@@ -130,12 +165,14 @@ std::vector<Rule> grammar() {
 // nullable-symbol completion of Aycock and Horspool.
 class Earley {
 public:
-    explicit Earley(const std::vector<Rule>& rules) : rules_(rules), nullable_(std::size(kNonTerminals)) {
+    explicit Earley(const std::vector<Rule>& rules)
+        : rules_(rules), nullable_(std::size(kNonTerminals)) {
         for (bool changed = true; changed;) {
             changed = false;
             for (const Rule& r : rules_) {
                 bool all = true;
-                for (std::uint32_t s : r.right) all = all && s >= kNonTerminal && nullable_[s - kNonTerminal];
+                for (std::uint32_t s : r.right)
+                    all = all && s >= kNonTerminal && nullable_[s - kNonTerminal];
                 if (all && !nullable_[r.left]) nullable_[r.left] = changed = true;
             }
         }
@@ -160,7 +197,8 @@ public:
                     const std::vector<Item> waiting(sets[origin].begin(), sets[origin].end());
                     for (const auto& [pr, pd, po] : waiting) {
                         const Rule& p = rules_[pr];
-                        if (pd < p.right.size() && p.right[pd] == kNonTerminal + r.left) add(k, {pr, pd + 1, po});
+                        if (pd < p.right.size() && p.right[pd] == kNonTerminal + r.left)
+                            add(k, {pr, pd + 1, po});
                     }
                     continue;
                 }
@@ -278,13 +316,16 @@ TEST(ConfigGrammar, AcceptsExactlyTheSentencesOfTheGrammar) {
             const std::size_t at = tokens.empty() ? 0 : random() % (tokens.size() + 1);
             const std::uint32_t token = kTerminals[random() % alphabet].token;
             switch (random() % 3) {
-            case 0:
-                if (at < tokens.size()) tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(at));
-                break;
-            case 1: tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(at), token); break;
-            default:
-                if (at < tokens.size()) tokens[at] = token;
-                break;
+                case 0:
+                    if (at < tokens.size())
+                        tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(at));
+                    break;
+                case 1:
+                    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(at), token);
+                    break;
+                default:
+                    if (at < tokens.size()) tokens[at] = token;
+                    break;
             }
         }
         const std::string text = textOf(tokens);

@@ -88,20 +88,21 @@ TEST(ConfigTables, MainGrammarCensus) {
         for (std::uint32_t k = 0; k < its.count; ++k)
             items.insert(g.itemText(its.items[k].rule, its.items[k].dot));
         switch (c.kind) {
-        case 0:
-            EXPECT_EQ(c.token, 20u);
-            EXPECT_TRUE(items.count("LayoutAttribs -> ."));
-            break;
-        case 1:
-            EXPECT_TRUE(items.count("PropertyValue -> SimpleValue ; ."));
-            EXPECT_TRUE(items.count("ComplexValueSpec -> SimpleValue ; ."));
-            break;
-        case 2:
-            EXPECT_EQ(c.token, 15u);
-            EXPECT_TRUE(items.count("PropertyName -> Identifier ."));
-            EXPECT_TRUE(items.count("SimpleValue -> Identifier . \\( FuncArgList \\)"));
-            break;
-        default: ADD_FAILURE() << "conflict kind " << int(c.kind);
+            case 0:
+                EXPECT_EQ(c.token, 20u);
+                EXPECT_TRUE(items.count("LayoutAttribs -> ."));
+                break;
+            case 1:
+                EXPECT_TRUE(items.count("PropertyValue -> SimpleValue ; ."));
+                EXPECT_TRUE(items.count("ComplexValueSpec -> SimpleValue ; ."));
+                break;
+            case 2:
+                EXPECT_EQ(c.token, 15u);
+                EXPECT_TRUE(items.count("PropertyName -> Identifier ."));
+                EXPECT_TRUE(items.count("SimpleValue -> Identifier . \\( FuncArgList \\)"));
+                break;
+            default:
+                ADD_FAILURE() << "conflict kind " << int(c.kind);
         }
     }
     EXPECT_EQ(kinds, (std::set<int>{0, 1, 2}));
@@ -146,19 +147,32 @@ TEST(ConfigTables, ItemListsAndNames) {
 // Decoding and matching
 
 TEST(ConfigLexer, Utf8Decoding) {
-    const std::vector<std::pair<std::string, char32_t>> good = {
-        {"a", U'a'}, {"\xC3\xA9", 0xE9}, {"\xE2\x82\xAC", 0x20AC}, {"\xF0\x9F\x98\x80", 0x1F600},
-        {"\xF4\x8F\xBF\xBF", 0x10FFFF}, {"\xEE\x80\x80", 0xE000}};
+    const std::vector<std::pair<std::string, char32_t>> good = {{"a", U'a'},
+                                                                {"\xC3\xA9", 0xE9},
+                                                                {"\xE2\x82\xAC", 0x20AC},
+                                                                {"\xF0\x9F\x98\x80", 0x1F600},
+                                                                {"\xF4\x8F\xBF\xBF", 0x10FFFF},
+                                                                {"\xEE\x80\x80", 0xE000}};
     for (const auto& [text, cp] : good) {
         std::size_t i = 0;
         EXPECT_EQ(decodeUtf8(text, i), cp) << text;
         EXPECT_EQ(i, text.size());
     }
-    const std::vector<std::string> bad = {
-        "\x80",         "\xBF",         "\xC3\x28",         "\xC0\x80",     "\xC1\xBF",
-        "\xE0\x80\x80", "\xE0\x9F\xBF", "\xF0\x80\x80\x80", "\xF0\x8F\xBF\xBF",
-        "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80",
-        "\xE2\x82",     "\xC3"};
+    const std::vector<std::string> bad = {"\x80",
+                                          "\xBF",
+                                          "\xC3\x28",
+                                          "\xC0\x80",
+                                          "\xC1\xBF",
+                                          "\xE0\x80\x80",
+                                          "\xE0\x9F\xBF",
+                                          "\xF0\x80\x80\x80",
+                                          "\xF0\x8F\xBF\xBF",
+                                          "\xED\xA0\x80",
+                                          "\xED\xBF\xBF",
+                                          "\xF4\x90\x80\x80",
+                                          "\xF8\x88\x80\x80\x80",
+                                          "\xE2\x82",
+                                          "\xC3"};
     for (const std::string& text : bad) {
         std::size_t i = 0;
         try {
@@ -174,25 +188,62 @@ TEST(ConfigLexer, Utf8Decoding) {
 TEST(ConfigLexer, MainTokens) {
     MainGrammar g(nullptr, 4);
     const std::vector<MatchCase> cases = {
-        {"import", 0, "import"},   {"imports", 16, "imports"}, {"widget{", 1, "widget"},
-        {"newer", 16, "newer"},    {"new ", 5, "new"},          {"graphic", 10, "graphic"},
-        {"true1", 16, "true1"},    {"true", 14, "true"},        {"false;", 15, "false"},
-        {"import_", 16, "import_"}, {"True", 16, "True"},       {"_x9", 16, "_x9"},
-        {"9a", 17, "9"},           {"x.y", 16, "x"},            {"1.5.5", 18, "1.5"},
-        {"0.5e3", 18, "0.5"},      {"1.", 17, "1"},             {"12.", 17, "12"},
-        {"1._5", 17, "1"},         {".5", 18, ".5"},            {"-.5", 18, "-.5"},
-        {"-5", 17, "-5"},          {"1_000", 17, "1_000"},      {"1_0.5_", 18, "1_0.5_"},
-        {".", 6, "."},             {".x", 6, "."},              {"-", -1, ""},
-        {"- 5", -1, ""},           {"--5", -1, ""},             {"-.", -1, ""},
-        {"+", -1, ""},             {"*", -1, ""},               {"/", -1, ""},
-        {"#", -1, ""},             {"!", -1, ""},               {"\f", -1, ""},
-        {"[]", -1, ""},            {"[a", -1, ""},              {"[[a]]", 8, "[[a]"},
-        {"[a\nb]", 8, "[a\nb]"},   {"[\xC3\xA9]", 8, "[\xC3\xA9]"},
-        {"\"abc", -1, ""},         {"\"\"", 19, "\"\""},        {"\"a\\\"b\"", 19, "\"a\\\"b\""},
-        {"\"a\\\" b", 19, "\"a\\\""}, {"\"a\nb\"", 19, "\"a\nb\""}, {"\"\xC3\xA9\"", 19, "\"\xC3\xA9\""},
-        {"{", 2, "{"},             {"}", 3, "}"},               {"@", 4, "@"},
-        {";", 7, ";"},             {"=", 9, "="},               {"(", 11, "("},
-        {")", 12, ")"},            {",", 13, ","},              {"", -1, ""},
+        {"import", 0, "import"},
+        {"imports", 16, "imports"},
+        {"widget{", 1, "widget"},
+        {"newer", 16, "newer"},
+        {"new ", 5, "new"},
+        {"graphic", 10, "graphic"},
+        {"true1", 16, "true1"},
+        {"true", 14, "true"},
+        {"false;", 15, "false"},
+        {"import_", 16, "import_"},
+        {"True", 16, "True"},
+        {"_x9", 16, "_x9"},
+        {"9a", 17, "9"},
+        {"x.y", 16, "x"},
+        {"1.5.5", 18, "1.5"},
+        {"0.5e3", 18, "0.5"},
+        {"1.", 17, "1"},
+        {"12.", 17, "12"},
+        {"1._5", 17, "1"},
+        {".5", 18, ".5"},
+        {"-.5", 18, "-.5"},
+        {"-5", 17, "-5"},
+        {"1_000", 17, "1_000"},
+        {"1_0.5_", 18, "1_0.5_"},
+        {".", 6, "."},
+        {".x", 6, "."},
+        {"-", -1, ""},
+        {"- 5", -1, ""},
+        {"--5", -1, ""},
+        {"-.", -1, ""},
+        {"+", -1, ""},
+        {"*", -1, ""},
+        {"/", -1, ""},
+        {"#", -1, ""},
+        {"!", -1, ""},
+        {"\f", -1, ""},
+        {"[]", -1, ""},
+        {"[a", -1, ""},
+        {"[[a]]", 8, "[[a]"},
+        {"[a\nb]", 8, "[a\nb]"},
+        {"[\xC3\xA9]", 8, "[\xC3\xA9]"},
+        {"\"abc", -1, ""},
+        {"\"\"", 19, "\"\""},
+        {"\"a\\\"b\"", 19, "\"a\\\"b\""},
+        {"\"a\\\" b", 19, "\"a\\\""},
+        {"\"a\nb\"", 19, "\"a\nb\""},
+        {"\"\xC3\xA9\"", 19, "\"\xC3\xA9\""},
+        {"{", 2, "{"},
+        {"}", 3, "}"},
+        {"@", 4, "@"},
+        {";", 7, ";"},
+        {"=", 9, "="},
+        {"(", 11, "("},
+        {")", 12, ")"},
+        {",", 13, ","},
+        {"", -1, ""},
     };
     expectMatches(g, cases);
 }
@@ -411,12 +462,14 @@ TEST(ConfigParser, Positions) {
     MainGrammar g(nullptr, 4);
     // text, start line, start column, line, column after
     const std::vector<std::tuple<std::string, int, int, int, int>> cases = {
-        {"\t", 1, 1, 1, 5},    {"\t", 1, 6, 1, 9},   {"\t", 1, 5, 1, 9},  {"ab\t", 1, 1, 1, 5},
-        {"\r\n", 1, 4, 2, 1},  {"\n\r", 1, 4, 2, 1}, {"\r\r", 1, 1, 3, 1}, {"\n\n", 1, 1, 3, 1},
-        {"\r\n\r\n", 1, 1, 3, 1}, {"\xC3\xA9x", 1, 1, 1, 3}, {"a\nb", 3, 7, 4, 2},
+        {"\t", 1, 1, 1, 5},        {"\t", 1, 6, 1, 9},   {"\t", 1, 5, 1, 9},
+        {"ab\t", 1, 1, 1, 5},      {"\r\n", 1, 4, 2, 1}, {"\n\r", 1, 4, 2, 1},
+        {"\r\r", 1, 1, 3, 1},      {"\n\n", 1, 1, 3, 1}, {"\r\n\r\n", 1, 1, 3, 1},
+        {"\xC3\xA9x", 1, 1, 1, 3}, {"a\nb", 3, 7, 4, 2},
     };
     for (const auto& [text, l0, c0, l1, c1] : cases) {
-        std::uint32_t line = static_cast<std::uint32_t>(l0), column = static_cast<std::uint32_t>(c0);
+        std::uint32_t line = static_cast<std::uint32_t>(l0),
+                      column = static_cast<std::uint32_t>(c0);
         g.advancePosition(text, line, column);
         EXPECT_EQ(line, static_cast<std::uint32_t>(l1)) << text;
         EXPECT_EQ(column, static_cast<std::uint32_t>(c1)) << text;
@@ -459,7 +512,8 @@ TEST(ConfigParser, LongBodyFailsAtTheStrayToken) {
     // Each assignment passes conflict cells; the search must stay bounded and the error must
     // name the stray "=" rather than a token far before it.
     std::string text = "x {\n";
-    for (int i = 0; i < 2000; ++i) text += "  a" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "  a" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
     text += "  = 1;\n}\n";
     const ParserException e = parseFailure(text);
     EXPECT_EQ(e.line(), 2002u);
@@ -484,8 +538,8 @@ TEST(ConfigParser, DeepTreesBuildAndDestroyWithoutRecursion) {
     std::unique_ptr<SyntaxTree> tree;
     ASSERT_TRUE(parseConfigSyntax("t.cfg", text, tree, true, false, 4));
     int depth = 0;
-    for (const SyntaxTree* t = tree->children[0]->children[2]->children[0].get(); t->production == 23;
-         t = t->children[1].get())
+    for (const SyntaxTree* t = tree->children[0]->children[2]->children[0].get();
+         t->production == 23; t = t->children[1].get())
         ++depth;
     EXPECT_EQ(depth, 100000);
     tree.reset();
@@ -543,9 +597,14 @@ TEST(ConfigParser, SearchWorkGrowsLinearly) {
         return static_cast<double>(g.work());
     };
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {" a = 1;", " }"},         {" a = 1;", " = }"},          {" w;", " }"},
-        {" w;", " = }"},           {" a = f(g(1), 2) b.c;", " }"}, {" a = f(g(1), 2) b.c;", " a = f(g(1), ); }"},
-        {" a = { b = 1; }", " }"}, {" [l] new B b { c = 1; }", " = }"},
+        {" a = 1;", " }"},
+        {" a = 1;", " = }"},
+        {" w;", " }"},
+        {" w;", " = }"},
+        {" a = f(g(1), 2) b.c;", " }"},
+        {" a = f(g(1), 2) b.c;", " a = f(g(1), ); }"},
+        {" a = { b = 1; }", " }"},
+        {" [l] new B b { c = 1; }", " = }"},
     };
     for (const auto& [item, tail] : cases) {
         const double small = work(1000, item, tail), large = work(8000, item, tail);

@@ -6,11 +6,11 @@
 #include <set>
 
 #include "LumeraFakes.hpp"
-#include "support/AllocationCounter.hpp"
-#include "support/TempDir.hpp"
 #include "dynload/freetype/ft.hpp"
 #include "qk/core/File.hpp"
 #include "qk/lumera/Vfs.hpp"
+#include "support/AllocationCounter.hpp"
+#include "support/TempDir.hpp"
 
 namespace qk::lumera {
 namespace {
@@ -68,7 +68,8 @@ TEST_F(FontTest, LineSpacingRoundsHalvesToEven) {
         float factor;
         int extra;
     };
-    for (const Case c : {Case{0.5f, 6}, Case{1.5f, 20}, Case{0.1f, 1}, Case{-0.5f, -6}, Case{0, 0}}) {
+    for (const Case c :
+         {Case{0.5f, 6}, Case{1.5f, 20}, Case{0.1f, 1}, Case{-0.5f, -6}, Case{0, 0}}) {
         f.setLineSpacing(c.factor);
         EXPECT_EQ(f.extraSpacing, c.extra) << c.factor;
         EXPECT_EQ(f.lineSkip(), f.height + c.extra);
@@ -205,7 +206,8 @@ TEST_F(FontTest, SpaceAdvancesWithoutInk) {
 TEST_F(FontTest, GlyphsAreCroppedToTheirInk) {
     Font& f = font13();
     for (char c : std::string_view("._|ogW'")) {
-        const int gi = f.glyph(static_cast<char32_t>(c), ft::FT_Get_Char_Index(f.face, static_cast<FT_ULong>(c)));
+        const int gi = f.glyph(static_cast<char32_t>(c),
+                               ft::FT_Get_Char_Index(f.face, static_cast<FT_ULong>(c)));
         ASSERT_GE(gi, 0) << c;
         const Glyph& g = f.glyphs[static_cast<std::size_t>(gi)];
         ASSERT_GT(g.width, 0) << c;
@@ -219,7 +221,8 @@ TEST_F(FontTest, GlyphsAreCroppedToTheirInk) {
         bool top = false, bottom = false, left = false, right = false;
         for (int x = 0; x < g.width; ++x) top |= ink(x, 0), bottom |= ink(x, g.height - 1);
         for (int y = 0; y < g.height; ++y) left |= ink(0, y), right |= ink(g.width - 1, y);
-        EXPECT_TRUE(top && bottom && left && right) << "'" << c << "' has an empty border row or column";
+        EXPECT_TRUE(top && bottom && left && right)
+            << "'" << c << "' has an empty border row or column";
     }
     // A cropped '_' lies below the baseline, a cropped '\'' well above it.
     EXPECT_LE(f.glyphs[static_cast<std::size_t>(f.directGlyphs['_'])].bearingY, 0);
@@ -253,16 +256,16 @@ TEST_F(FontTest, AntialiasingModesShapeThePixels) {
             grey &= g.pixels[i] == g.pixels[i + 1] && g.pixels[i + 1] == g.pixels[i + 2];
         }
         switch (k.mode) {
-        case FontAntialiasing::Monochrome:
-            EXPECT_EQ(values, (std::set<int>{0, 255}));
-            break;
-        case FontAntialiasing::Grayscale:
-            EXPECT_TRUE(grey);
-            EXPECT_GT(values.size(), 2u);
-            break;
-        default:
-            EXPECT_FALSE(grey);
-            break;
+            case FontAntialiasing::Monochrome:
+                EXPECT_EQ(values, (std::set<int>{0, 255}));
+                break;
+            case FontAntialiasing::Grayscale:
+                EXPECT_TRUE(grey);
+                EXPECT_GT(values.size(), 2u);
+                break;
+            default:
+                EXPECT_FALSE(grey);
+                break;
         }
         results.push_back(g.pixels);
     }
@@ -297,12 +300,9 @@ TEST(FontBoost, ScalesUpToTheBrightestChannel) {
         std::uint8_t out[3];
     };
     const Case cases[] = {
-        {{255, 100, 0}, 1.2f, {255, 100, 0}},
-        {{100, 100, 100}, 1.2f, {120, 120, 120}},
-        {{0, 0, 0}, 1.2f, {0, 0, 0}},
-        {{240, 120, 60}, 1.2f, {255, 127, 63}},
-        {{50, 20, 10}, 1.1f, {55, 22, 11}},
-        {{254, 254, 254}, 1.1f, {255, 255, 255}},
+        {{255, 100, 0}, 1.2f, {255, 100, 0}}, {{100, 100, 100}, 1.2f, {120, 120, 120}},
+        {{0, 0, 0}, 1.2f, {0, 0, 0}},         {{240, 120, 60}, 1.2f, {255, 127, 63}},
+        {{50, 20, 10}, 1.1f, {55, 22, 11}},   {{254, 254, 254}, 1.1f, {255, 255, 255}},
     };
     for (const Case& c : cases) {
         std::uint8_t p[3] = {c.in[0], c.in[1], c.in[2]};
@@ -319,13 +319,11 @@ TEST(FontFilter, WeightsTheFiveTaps) {
         int value;
     };
     const Case cases[] = {
-        {{0, 0, 0, 0, 0}, 0},
-        {{255, 255, 255, 255, 255}, 191},  // the largest value
-        {{0, 0, 255, 0, 0}, 101},          // 0.55 * 0.36 * 255 + 0.2 * 255 = 101.49
-        {{255, 0, 0, 0, 0}, 11},           // 0.55 * 0.08 * 255 = 11.22
-        {{0, 255, 0, 0, 0}, 34},           // 0.55 * 0.24 * 255 = 33.66
-        {{0, 0, 0, 0, 255}, 11},
-        {{100, 0, 0, 0, 0}, 4},            // 4.4
+        {{0, 0, 0, 0, 0}, 0},     {{255, 255, 255, 255, 255}, 191},  // the largest value
+        {{0, 0, 255, 0, 0}, 101},                          // 0.55 * 0.36 * 255 + 0.2 * 255 = 101.49
+        {{255, 0, 0, 0, 0}, 11},                           // 0.55 * 0.08 * 255 = 11.22
+        {{0, 255, 0, 0, 0}, 34},                           // 0.55 * 0.24 * 255 = 33.66
+        {{0, 0, 0, 0, 255}, 11},  {{100, 0, 0, 0, 0}, 4},  // 4.4
     };
     for (const Case& c : cases)
         EXPECT_EQ(detail::lcdFilterValue(c.t[0], c.t[1], c.t[2], c.t[3], c.t[4]), c.value)
@@ -390,7 +388,8 @@ TEST_F(FontTest, PrintEmitsOneQuadPerGlyph) {
         const Glyph& g = f.glyphs[static_cast<std::size_t>(f.directGlyphs["Hi"[q]])];
         EXPECT_TRUE(g.pixels.empty()) << "pixels kept after the upload";
         ASSERT_NE(g.texture, nullptr);
-        const vec2 p(10.0f + static_cast<float>(seen[q].pen + g.bearingX), 33.0f - static_cast<float>(g.bearingY));
+        const vec2 p(10.0f + static_cast<float>(seen[q].pen + g.bearingX),
+                     33.0f - static_cast<float>(g.bearingY));
         const float w = static_cast<float>(g.width), h = static_cast<float>(g.height);
         const test::EmittedVertex* v = &renderer.vertices[q * 4];
         EXPECT_EQ(v[0].position, vec2(p.x, p.y + h));
@@ -431,18 +430,16 @@ TEST_F(FontTest, PrintClippedAgainstTheView) {
         PrintResult result;
     };
     const Case cases[] = {
-        {{0, 601}, "x", PrintResult::BelowView},
-        {{0, 600}, "x", PrintResult::Printed},
-        {{0, -13}, "x", PrintResult::Printed},
-        {{0, -14}, "x", PrintResult::AboveView},
-        {{801, 10}, "x", PrintResult::RightOfView},
-        {{800, 10}, "x", PrintResult::Printed},
+        {{0, 601}, "x", PrintResult::BelowView},    {{0, 600}, "x", PrintResult::Printed},
+        {{0, -13}, "x", PrintResult::Printed},      {{0, -14}, "x", PrintResult::AboveView},
+        {{801, 10}, "x", PrintResult::RightOfView}, {{800, 10}, "x", PrintResult::Printed},
         {{0, 10}, "", PrintResult::Printed},
     };
     for (const Case& c : cases) {
         renderer.vertices.clear();
         vec2 at = c.at;
-        EXPECT_EQ(f.printClipped(std::string_view(c.text), at), c.result) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(f.printClipped(std::string_view(c.text), at), c.result)
+            << c.at.x << "," << c.at.y;
         EXPECT_EQ(at, vec2(c.at.x, c.at.y + static_cast<float>(f.lineSkip())));
         const bool drawn = c.result == PrintResult::Printed && c.text[0] != 0;
         EXPECT_EQ(renderer.vertices.size(), drawn ? 4u : 0u) << c.at.x << "," << c.at.y;

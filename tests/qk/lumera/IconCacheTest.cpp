@@ -24,7 +24,8 @@ protected:
 TEST_F(IconCacheTest, FirstBlockOpensAPageWithATransparentTexture) {
     ::testing::internal::CaptureStderr();
     Texture* t = get(vec2i(10, 12));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "BoxPacker: Creating a new cache page: 0\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "BoxPacker: Creating a new cache page: 0\n");
     ASSERT_EQ(textures.textures.size(), 1u);
     EXPECT_EQ(t, textures.textures[0].get());
     EXPECT_EQ(textures.textures[0]->size, vec2i(512, 512));

@@ -38,8 +38,8 @@ public:
     }
     void updateTexture(Texture* texture, vec2i origin, vec2i size,
                        const std::uint8_t* rgba) override {
-        uploads.push_back({texture, origin, size,
-                           std::vector<std::uint8_t>(rgba, rgba + size.x * size.y * 4)});
+        uploads.push_back(
+            {texture, origin, size, std::vector<std::uint8_t>(rgba, rgba + size.x * size.y * 4)});
     }
 
     std::vector<std::unique_ptr<FakeTexture>> textures;

@@ -57,9 +57,8 @@ TEST(Rectangle, ContainsIsHalfOpen) {
         bool inside;
     };
     const Case cases[] = {
-        {{0, 0}, true},      {{9.9f, 4.9f}, true}, {{10, 0}, false},
-        {{0, 5}, false},     {{-0.1f, 2}, false},  {{nan, 2}, false},
-        {{2, nan}, false},
+        {{0, 0}, true},      {{9.9f, 4.9f}, true}, {{10, 0}, false},  {{0, 5}, false},
+        {{-0.1f, 2}, false}, {{nan, 2}, false},    {{2, nan}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(r.contains(vec2(10, 5), c.p), c.inside) << c.p.x << ", " << c.p.y;

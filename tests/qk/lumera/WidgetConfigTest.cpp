@@ -39,7 +39,8 @@ TEST(WidgetConfig, Dumps) {
         {"x { a . b = 1; }", "widget 'x'\n  a.b = 1\n"},
         {"x { [a\nb] c; }", "widget 'x'\n  widget [a\nb] 'c'\n"},
         {"new Button b { text = 1; new Label l; } @ inner { new Button c; }",
-         "widget new Button 'b'\n  text = 1\n  widget new Label 'l'\n  @inner\n    widget new Button 'c'\n"},
+         "widget new Button 'b'\n  text = 1\n  widget new Label 'l'\n  @inner\n    widget new "
+         "Button 'c'\n"},
         // A later "@" block of the same name replaces the earlier one.
         {"x @ inner { a = 1; } @ inner { b = 2; } @ o.p { }",
          "widget 'x'\n  @inner\n    b = 2\n  @o.p\n"},
@@ -191,7 +192,8 @@ TEST(WidgetConfig, NumberReaders) {
 
 TEST(WidgetConfig, LongBodiesConvert) {
     std::string text = "x {";
-    for (int i = 0; i < 50000; ++i) text += " a" + std::to_string(i) + " = " + std::to_string(i) + ";";
+    for (int i = 0; i < 50000; ++i)
+        text += " a" + std::to_string(i) + " = " + std::to_string(i) + ";";
     for (int i = 0; i < 50000; ++i) text += " w" + std::to_string(i) + ";";
     text += " v =";
     for (int i = 0; i < 50000; ++i) text += " 1";

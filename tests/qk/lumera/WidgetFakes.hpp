@@ -42,7 +42,9 @@ public:
 class RecordingRenderer final : public GuiRenderer {
 public:
     void color(vec4) override {}
-    void shape(const Shape&, vec2 size) override { log.push_back(current() + ":shape" + dims(size)); }
+    void shape(const Shape&, vec2 size) override {
+        log.push_back(current() + ":shape" + dims(size));
+    }
     void point(vec2, float) override {}
     void line(vec2, vec2, float) override {}
     void rect(const Rect&) override {}
@@ -82,7 +84,8 @@ private:
         return b ? b->name : "?";
     }
     static std::string dims(vec2 v) {
-        return "(" + std::to_string(static_cast<int>(v.x)) + "," + std::to_string(static_cast<int>(v.y)) + ")";
+        return "(" + std::to_string(static_cast<int>(v.x)) + "," +
+               std::to_string(static_cast<int>(v.y)) + ")";
     }
 };
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "WidgetFakes.hpp"
-#include "support/AllocationCounter.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
+#include "support/AllocationCounter.hpp"
 
 namespace qk::lumera::test {
 
@@ -41,7 +41,8 @@ TEST(Widget, NewWidgetDefaults) {
     EXPECT_EQ(w.treeNode, nullptr);
     ASSERT_NE(w.shape(), nullptr);
     EXPECT_NE(dynamic_cast<Rectangle*>(w.shape()), nullptr);
-    for (vec2 v : {w.size(), w.userSize(), w.parentOffset(), w.globalOffset()}) EXPECT_EQ(v, vec2(0, 0));
+    for (vec2 v : {w.size(), w.userSize(), w.parentOffset(), w.globalOffset()})
+        EXPECT_EQ(v, vec2(0, 0));
     EXPECT_EQ(w.layout(), nullptr);
     EXPECT_EQ(w.layoutAttribs(), "");
     EXPECT_TRUE(w.renderBeforeChildren());
@@ -51,9 +52,10 @@ TEST(Widget, NewWidgetDefaults) {
     EXPECT_EQ(Dummy().widgetTypeName(), "Dummy");
     EXPECT_TRUE(isNoClip(w.childClipRect()));
     // The five base handlers, one each.
-    for (const EventClass* c : {&MinimizeLayoutEvent::eventClassInfo, &ExpandLayoutEvent::eventClassInfo,
-                                &CalcOffsetsEvent::eventClassInfo, &RenderEvent::eventClassInfo,
-                                &TimeUpdateEvent::eventClassInfo})
+    for (const EventClass* c :
+         {&MinimizeLayoutEvent::eventClassInfo, &ExpandLayoutEvent::eventClassInfo,
+          &CalcOffsetsEvent::eventClassInfo, &RenderEvent::eventClassInfo,
+          &TimeUpdateEvent::eventClassInfo})
         EXPECT_EQ(w.handlerCount(*c), 1u) << c->name;
     EXPECT_EQ(w.handlerCount(Event::eventClassInfo), 0u);
     w.onFrameEnd();
@@ -63,7 +65,8 @@ TEST(Widget, NewWidgetDefaults) {
 TEST(Widget, SettersChainAndParentRoundTrips) {
     Widget w;
     Box p;
-    IWidget& same = w.userSize(vec2(1, 2)).parentOffset(vec2(3, 4)).globalOffset(vec2(5, 6)).parent(&p);
+    IWidget& same =
+        w.userSize(vec2(1, 2)).parentOffset(vec2(3, 4)).globalOffset(vec2(5, 6)).parent(&p);
     EXPECT_EQ(&same, &w);
     EXPECT_EQ(w.userSize(), vec2(1, 2));
     EXPECT_EQ(w.parentOffset(), vec2(3, 4));
@@ -89,7 +92,7 @@ TEST(Widget, OverrideSizeReportsOnlyChanges) {
         int changes;
     };
     const Case cases[] = {
-        {{10, 20}, {10, 20}, 0},  {{10, 20}, {11, 20}, 1}, {{10, 20}, {10, 21}, 1},
+        {{10, 20}, {10, 20}, 0},  {{10, 20}, {11, 20}, 1},   {{10, 20}, {10, 21}, 1},
         {{10, 20}, {nan, 20}, 1}, {{nan, 20}, {nan, 20}, 1},  // NaN never equals itself
         {{0, 0}, {-0.0f, 0}, 0},
     };
@@ -113,8 +116,7 @@ TEST(Widget, DesiredSizeIsTheLargerComponentUnlessOneIsNaN) {
         vec2 user, min, want;
     };
     const Case cases[] = {
-        {{10, 5}, {3, 8}, {10, 8}},
-        {{0, 0}, {0, 0}, {0, 0}},
+        {{10, 5}, {3, 8}, {10, 8}},   {{0, 0}, {0, 0}, {0, 0}},
         {{nan, 5}, {3, 8}, {nan, 8}},  // a NaN user size stays
         {{10, 5}, {nan, 8}, {10, 8}},  // so does the user size beside a NaN minimum
         {{-1, 5}, {0, 5}, {0, 5}},
@@ -139,8 +141,8 @@ TEST(Widget, ContainsGlobalIsHalfOpenWithAndWithoutShape) {
         bool inside;
     };
     const Case cases[] = {
-        {{10, 20}, true},  {{39.99f, 69.99f}, true}, {{40, 30}, false}, {{30, 70}, false},
-        {{9.99f, 30}, false}, {{20, 19.99f}, false}, {{nan, 30}, false},
+        {{10, 20}, true},     {{39.99f, 69.99f}, true}, {{40, 30}, false},  {{30, 70}, false},
+        {{9.99f, 30}, false}, {{20, 19.99f}, false},    {{nan, 30}, false},
     };
     for (bool withShape : {true, false}) {
         Widget w;
@@ -194,8 +196,8 @@ TEST(Widget, SubWidgetPaths) {
         {"label", &label},
         {"label.this", &label},
         {"this.label", &label},
-        {"panel", &panel.inner},  // a composite answers its children container
-        {"panel.deep", &deep},    // resolved inside the composite, through its own lookup
+        {"panel", &panel.inner},   // a composite answers its children container
+        {"panel.deep", &deep},     // resolved inside the composite, through its own lookup
         {"panel.inner", nullptr},  // the rest is looked up in what the first part gave
         {"missing", nullptr},
         {"missing.label", nullptr},
@@ -269,9 +271,18 @@ TEST(Widget, DumpTree) {
 TEST(Widget, HandleEventRunsTheNearestClassOnly) {
     Widget w;
     std::vector<std::string> log;
-    w.addHandler<PointerEvent>([&](PointerEvent&) { log.push_back("pointer"); return true; });
-    w.addHandler<PressEvent>([&](PressEvent&) { log.push_back("press1"); return false; });
-    w.addHandler<PressEvent>([&](PressEvent&) { log.push_back("press2"); return true; });
+    w.addHandler<PointerEvent>([&](PointerEvent&) {
+        log.push_back("pointer");
+        return true;
+    });
+    w.addHandler<PressEvent>([&](PressEvent&) {
+        log.push_back("press1");
+        return false;
+    });
+    w.addHandler<PressEvent>([&](PressEvent&) {
+        log.push_back("press2");
+        return true;
+    });
 
     PressEvent press;
     EXPECT_FALSE(w.handleEvent(press));  // one false makes the answer false...
@@ -295,7 +306,10 @@ TEST(Widget, HandlersAddedDuringADeliveryRunFromTheNextOne) {
     // Enough additions to move the list and the table while the handler is running.
     w.addHandler<PressEvent>([&](PressEvent&) {
         for (int i = 0; i < 40; ++i) {
-            w.addHandler<PressEvent>([&](PressEvent&) { ++ran; return true; });
+            w.addHandler<PressEvent>([&](PressEvent&) {
+                ++ran;
+                return true;
+            });
             w.addHandler(TapEvent::eventClassInfo, [](Event&) { return true; });
             ++added;
         }
@@ -337,15 +351,16 @@ struct TreeFixture : ::testing::Test {
 };
 
 TEST_F(TreeFixture, DownThenUpEveryone) {
-    EXPECT_EQ(deliver(), (std::vector<std::string>{"root down", "a down", "a1 down", "a1 up", "a up",
-                                                   "b down", "b up", "c down", "c up", "root up"}));
+    EXPECT_EQ(deliver(),
+              (std::vector<std::string>{"root down", "a down", "a1 down", "a1 up", "a up", "b down",
+                                        "b up", "c down", "c up", "root up"}));
     EXPECT_TRUE(result);
 }
 
 TEST_F(TreeFixture, RefusalOnTheWayDownKeepsTheSubtreeOut) {
     refuser = &a;
-    EXPECT_EQ(deliver(), (std::vector<std::string>{"root down", "a down", "b down", "b up", "c down",
-                                                   "c up", "root up"}));
+    EXPECT_EQ(deliver(), (std::vector<std::string>{"root down", "a down", "b down", "b up",
+                                                   "c down", "c up", "root up"}));
     EXPECT_FALSE(result);  // later siblings and the parent's way up still ran
 }
 
@@ -364,7 +379,8 @@ TEST_F(TreeFixture, RefusalOnTheWayUpReachesTheAnswer) {
 
 TEST_F(TreeFixture, DisabledChildrenGetNothing) {
     a.widgetEnabled(false);
-    EXPECT_EQ(deliver(), (std::vector<std::string>{"root down", "b down", "b up", "c down", "c up", "root up"}));
+    EXPECT_EQ(deliver(), (std::vector<std::string>{"root down", "b down", "b up", "c down", "c up",
+                                                   "root up"}));
     EXPECT_TRUE(result);
 }
 
@@ -381,8 +397,8 @@ TEST(Widget, LayoutPassesRunChildrenFirstThenParentsFirst) {
     EXPECT_TRUE(root.treeHandleEvent(minimize));
     ExpandLayoutEvent expand;
     EXPECT_TRUE(root.treeHandleEvent(expand));
-    EXPECT_EQ(log, (std::vector<std::string>{"min leaf", "min mid", "min root", "exp root", "exp mid",
-                                             "exp leaf"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"min leaf", "min mid", "min root", "exp root",
+                                             "exp mid", "exp leaf"}));
     // A widget without a layout is passed.
     root.layout(nullptr);
     log.clear();
@@ -480,11 +496,11 @@ struct RenderFixture : ::testing::Test {
 
 TEST_F(RenderFixture, EachWidgetDrawsInsideItsClipBeforeItsChildren) {
     EXPECT_EQ(render(), (std::vector<std::string>{
-                            "push", "root:handle", "root:reset", "root:shape(100,100)",  //
-                            "push", "a:handle", "a:reset", "a:shape(10,10)",             //
-                            "push", "a1:handle", "a1:reset", "a1:shape(10,10)", "pop",   //
-                            "pop",                                                       //
-                            "push", "b:handle", "b:reset", "b:shape(10,10)", "pop",      //
+                            "push", "root:handle", "root:reset", "root:shape(100,100)",         //
+                            "push", "a:handle",    "a:reset",    "a:shape(10,10)",              //
+                            "push", "a1:handle",   "a1:reset",   "a1:shape(10,10)",     "pop",  //
+                            "pop",                                                              //
+                            "push", "b:handle",    "b:reset",    "b:shape(10,10)",      "pop",  //
                             "pop"}));
     EXPECT_TRUE(result);
     EXPECT_EQ(r.depth(), 0u);
@@ -496,9 +512,9 @@ TEST_F(RenderFixture, EachWidgetDrawsInsideItsClipBeforeItsChildren) {
 TEST_F(RenderFixture, InvisibleWidgetsHideTheirSubtree) {
     a.widgetVisible(false);
     a1.widgetVisible(true);
-    EXPECT_EQ(render(), (std::vector<std::string>{"push", "root:handle", "root:reset", "root:shape(100,100)",
-                                                  "push", "b:handle", "b:reset", "b:shape(10,10)", "pop",
-                                                  "pop"}));
+    EXPECT_EQ(render(), (std::vector<std::string>{"push", "root:handle", "root:reset",
+                                                  "root:shape(100,100)", "push", "b:handle",
+                                                  "b:reset", "b:shape(10,10)", "pop", "pop"}));
     EXPECT_FALSE(result);
     EXPECT_EQ(r.depth(), 0u);
     // Layout still reaches them.
@@ -525,8 +541,8 @@ TEST(WidgetRender, AWidgetCanDrawAfterItsChildren) {
     RenderEvent e(r);
     root.treeHandleEvent(e);
     EXPECT_EQ(r.log, (std::vector<std::string>{"push", "push", "child:handle", "child:reset",
-                                               "child:shape(5,5)", "pop", "root:handle", "root:reset",
-                                               "root:shape(50,50)", "pop"}));
+                                               "child:shape(5,5)", "pop", "root:handle",
+                                               "root:reset", "root:shape(50,50)", "pop"}));
 }
 
 TEST_F(RenderFixture, ClippedOrClaimedWidgetsAreNotDrawnButTheClipStillPairs) {
@@ -535,9 +551,9 @@ TEST_F(RenderFixture, ClippedOrClaimedWidgetsAreNotDrawnButTheClipStillPairs) {
     r.claimed.push_back(&a);       // the renderer draws a itself
     a.shape(nullptr);              // and a1 has no shape to draw
     a1.shape(nullptr);
-    EXPECT_EQ(render(), (std::vector<std::string>{"push", "root:handle", "root:reset", "root:shape(100,100)",
-                                                  "push", "a:handle", "push", "a1:handle", "pop", "pop",
-                                                  "push", "pop", "pop"}));
+    EXPECT_EQ(render(), (std::vector<std::string>{
+                            "push", "root:handle", "root:reset", "root:shape(100,100)", "push",
+                            "a:handle", "push", "a1:handle", "pop", "pop", "push", "pop", "pop"}));
     EXPECT_EQ(r.depth(), 0u);
 }
 
@@ -659,7 +675,7 @@ TEST(WidgetContextTest, OpenCloseAndFocusGoThroughTheContext) {
     Widget w;
     EXPECT_THROW(w.grabFocus(), LumeraException);  // no context yet
     FakeContext ctx;
-    EXPECT_THROW(w.open("x"), LumeraException);  // not in the tree
+    EXPECT_THROW(w.open("x"), LumeraException);        // not in the tree
     auto* node = reinterpret_cast<WidgetTree*>(&ctx);  // only passed through, never read
     w.treeNode = node;
     EXPECT_EQ(&w.open("slot"), &w);
@@ -681,7 +697,8 @@ public:
             if (const int r = visitor(p)) return r;
         return 0;
     }
-    std::vector<Property> props{{"text", typeid(std::string), false}, {"clicked", typeid(bool), true}};
+    std::vector<Property> props{{"text", typeid(std::string), false},
+                                {"clicked", typeid(bool), true}};
 };
 
 TEST(WidgetProperties, FoundByNameAndThroughSubWidgets) {
@@ -710,7 +727,10 @@ TEST(WidgetProperties, PropertyTextGoesToTheInstalledReader) {
     Dummy d;
     EXPECT_THROW(d.applyPropsText("a = 1;"), LumeraException);
     static std::string seen;
-    setPropsTextApplier([](Widget& w, std::string_view text) { seen = w.widgetTypeName(); seen += text; });
+    setPropsTextApplier([](Widget& w, std::string_view text) {
+        seen = w.widgetTypeName();
+        seen += text;
+    });
     EXPECT_EQ(&d.applyPropsText("a = 1;"), &d);
     setPropsTextApplier(nullptr);
     EXPECT_EQ(seen, "Dummya = 1;");

@@ -22,14 +22,18 @@ void dumpChunk(std::string& out, const CfgChunk& c);
 
 void dumpValue(std::string& out, const CfgValue& v) {
     switch (v.kind) {
-        case FieldType::str: out += "'" + std::string(v.str()) + "'"; break;
+        case FieldType::str:
+            out += "'" + std::string(v.str()) + "'";
+            break;
         case FieldType::nbr: {
             char buf[64];
             std::snprintf(buf, sizeof buf, "%g", v.nbr());
             out += buf;
             break;
         }
-        case FieldType::boolean: out += v.boolean() ? "true" : "false"; break;
+        case FieldType::boolean:
+            out += v.boolean() ? "true" : "false";
+            break;
         case FieldType::array:
             out += "{";
             dumpChunk(out, *v.array());
@@ -40,7 +44,9 @@ void dumpValue(std::string& out, const CfgValue& v) {
             dumpChunk(out, v.directive()->params);
             out += ")";
             break;
-        default: out += "?"; break;
+        default:
+            out += "?";
+            break;
     }
 }
 
@@ -97,10 +103,12 @@ TEST(CfgLoader, ReadsValuesEntriesAndArrays) {
         {"keyword-like names", "trueish = 1, false-start = 2", "trueish=1; false-start=2"},
         {"unnamed boolean entry", "true 1", "true 1"},
         {"names", "_a-1_ = 1, Z9 = 2", "_a-1_=1; Z9=2"},
-        {"numbers", "n = 1_000 1.2.3 2e3 -.5 . - 1e+2 --5 -+5 1-2", "n=1 1.2 2000 -0.5 0 -0 100 -5 5 1"},
+        {"numbers", "n = 1_000 1.2.3 2e3 -.5 . - 1e+2 --5 -+5 1-2",
+         "n=1 1.2 2000 -0.5 0 -0 100 -5 5 1"},
         {"exponent without digits", "n = 2e 2e+ .e5", "n=2 2 0"},
         {"huge and tiny", "n = 1e999 -1e999 1e-999 0.0001e-400", "n=inf -inf 0 0"},
-        {"string escapes", R"(s = 'it\'s' 'a\\b' 'a\tb' 'a\nb')", R"(s='it's' 'a\b' 'a\tb' 'a\nb')"},
+        {"string escapes", R"(s = 'it\'s' 'a\\b' 'a\tb' 'a\nb')",
+         R"(s='it's' 'a\b' 'a\tb' 'a\nb')"},
         {"string keeps newlines", "s = 'a\nb'", "s='a\nb'"},
         {"string keeps double quotes and bytes", "s = '\"\xc3\xa9\xff'", "s='\"\xc3\xa9\xff'"},
         {"CR LF equals LF", "a = 1\r\nb = 'x\r\ny'\r\n", "a=1; b='x\ny'"},
@@ -146,9 +154,12 @@ TEST(CfgLoader, FormatErrorsNameMessageAndLine) {
         {"slash star", "a = /* no */ 1", "invalid value char: /", 1},
         {"blank before directive name", "( include 'x.cfg')", "expected name", 1},
         {"paren at end", "(", "expected name", 1},
-        {"include without string", "(include 1)", "include expects exactly one string parameter", 1},
-        {"include two strings", "(include 'a' 'b')", "include expects exactly one string parameter", 1},
-        {"include two entries", "(include 'a', 'b')", "include expects exactly one string parameter", 1},
+        {"include without string", "(include 1)", "include expects exactly one string parameter",
+         1},
+        {"include two strings", "(include 'a' 'b')", "include expects exactly one string parameter",
+         1},
+        {"include two entries", "(include 'a', 'b')",
+         "include expects exactly one string parameter", 1},
         {"include nothing", "(include)", "include expects exactly one string parameter", 1},
         {"unknown directive", "(frobnicate 1)", "directive not found: frobnicate", 1},
         {"unterminated comment", "/+ /+ +/\n", "unterminated comment", 2},
@@ -315,7 +326,8 @@ TEST_F(CfgFiles, IncludedFileKeepsSettingsButNotRegisteredDirectives) {
     dir.write("outer.cfg", "a = (mine 0)\nb = (include 'inner.cfg') (include 'empty.cfg')");
     CfgLoader l;
     l.keepUnknownDirectives = true;
-    l.registerDirective("mine", [](CfgChunk&, qk::CfgField& out) { out.append(CfgValue::makeBool(true)); });
+    l.registerDirective("mine",
+                        [](CfgChunk&, qk::CfgField& out) { out.append(CfgValue::makeBool(true)); });
     l.loadFile("outer.cfg");
     EXPECT_EQ(dump(l.getRoot()), "a=true; b={v=(mine 1) (other 2)} {}");
     CfgLoader strict;
@@ -366,7 +378,8 @@ TEST_F(CfgFiles, IncludeCyclesAreLocatedErrors) {
 TEST_F(CfgFiles, DeepIncludeChainHitsTheNestingLimit) {
     const int n = CfgLoader::maxNesting + 5;
     for (int i = 0; i < n; ++i)
-        dir.write("f" + std::to_string(i) + ".cfg", "v = (include 'f" + std::to_string(i + 1) + ".cfg')");
+        dir.write("f" + std::to_string(i) + ".cfg",
+                  "v = (include 'f" + std::to_string(i + 1) + ".cfg')");
     dir.write("f" + std::to_string(n) + ".cfg", "end = 1");
     CfgLoader l;
     try {

@@ -19,7 +19,7 @@ TEST(vrMath, NormalizeThresholds) {
     };
     const Case cases[] = {
         {{0.0f, 0.0f}, 0.0f, {0.0f, 0.0f}},
-        {{1e-8f, 0.0f}, 0.0f, {1e-8f, 0.0f}},           // below FLT_EPSILON: left alone
+        {{1e-8f, 0.0f}, 0.0f, {1e-8f, 0.0f}},  // below FLT_EPSILON: left alone
         {{3.0f, 4.0f}, 5.0f, {0.6f, 0.8f}},
         {{-2.0f, 0.0f}, 2.0f, {-1.0f, 0.0f}},
         {{floatEpsilon, 0.0f}, floatEpsilon, {1.0f, 0.0f}},  // exactly at the threshold
@@ -169,7 +169,7 @@ TEST(vrMath, SweepAdvance) {
         bool moves;
     };
     const Case cases[] = {
-        {0.0f, 0.5f, true}, {0.25f, 0.25f, false}, {0.5f, 0.25f, false},
+        {0.0f, 0.5f, true},  {0.25f, 0.25f, false}, {0.5f, 0.25f, false},
         {1.0f, 1.5f, false}, {nan, 0.5f, false},
     };
     for (const Case& c : cases) {
@@ -205,14 +205,9 @@ TEST(vrMath, BoxValidity) {
         bool valid;
     };
     const Case cases[] = {
-        {{{0, 0}, {1, 1}}, true},
-        {{{1, 1}, {1, 1}}, true},  // a point is a valid box
-        {{{2, 0}, {1, 1}}, false},
-        {{{0, 2}, {1, 1}}, false},
-        {{{nan, 0}, {1, 1}}, false},
-        {{{0, 0}, {1, nan}}, false},
-        {{{-inf, 0}, {1, 1}}, false},
-        {{{0, 0}, {inf, 1}}, false},
+        {{{0, 0}, {1, 1}}, true},    {{{1, 1}, {1, 1}}, true},  // a point is a valid box
+        {{{2, 0}, {1, 1}}, false},   {{{0, 2}, {1, 1}}, false},    {{{nan, 0}, {1, 1}}, false},
+        {{{0, 0}, {1, nan}}, false}, {{{-inf, 0}, {1, 1}}, false}, {{{0, 0}, {inf, 1}}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.box.isValid(), c.valid);
 }

@@ -25,7 +25,9 @@ class BodyTest : public ::testing::Test {
 protected:
     BodyTest() : world(vrAABB(vrVec2(-100, -100), vrVec2(100, 100)), vrVec2(0, 0), false) {}
 
-    vrBody* body(vrVec2 at = {}, float angle = 0.0f) { return world.createBody(vrBodyDef(at, angle)); }
+    vrBody* body(vrVec2 at = {}, float angle = 0.0f) {
+        return world.createBody(vrBodyDef(at, angle));
+    }
 
     static vrCircleDef circle(float radius, vrVec2 at = {}, float density = 1.0f) {
         vrCircleDef def(density, radius);
@@ -170,8 +172,7 @@ TEST_F(BodyTest, MassFromShapesWithTheParallelAxisShift) {
     EXPECT_EQ(b->sweep.c0, b->sweep.c);
     // Sweep radii now measure from the centre of mass: the far side of the box core.
     vrShape* boxShape = shapesOf(b)[1];
-    EXPECT_NEAR(boxShape->sweepRadius(),
-                std::hypot(0.96 + cx, 0.96), 1e-5);
+    EXPECT_NEAR(boxShape->sweepRadius(), std::hypot(0.96 + cx, 0.96), 1e-5);
     EXPECT_TRUE(allHaveProxies(b));
 }
 
@@ -369,15 +370,19 @@ TEST_F(BodyTest, EdgeChainLoops) {
     struct Case {
         const char* name;
         std::vector<vrVec2> vertices;
-        bool convex;  // every corner
+        bool convex;                // every corner
         std::vector<vrVec2> cores;  // the core point at each vertex, in vertex order
     };
     const Case cases[] = {
         // Counter-clockwise: the front is outside, the core inside.
-        {"ccw square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true,
+        {"ccw square",
+         {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+         true,
          {{0.04f, 0.04f}, {0.96f, 0.04f}, {0.96f, 0.96f}, {0.04f, 0.96f}}},
         // Clockwise: the front is inside, the core outside, every corner a right turn.
-        {"cw square", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, false,
+        {"cw square",
+         {{0, 0}, {0, 1}, {1, 1}, {1, 0}},
+         false,
          {{-0.04f, -0.04f}, {-0.04f, 1.04f}, {1.04f, 1.04f}, {1.04f, -0.04f}}},
     };
     for (const Case& c : cases) {
@@ -401,8 +406,7 @@ TEST_F(BodyTest, EdgeChainLoops) {
         }
         EXPECT_EQ(e, first) << c.name;
         // Sweep radii follow the joined core points.
-        EXPECT_NEAR(first->sweepRadius(), std::hypot(c.cores[3].x, c.cores[3].y), 1e-5f)
-            << c.name;
+        EXPECT_NEAR(first->sweepRadius(), std::hypot(c.cores[3].x, c.cores[3].y), 1e-5f) << c.name;
     }
 }
 
@@ -473,7 +477,8 @@ TEST_F(BodyTest, ConnectEdgesDirectly) {
 
 TEST_F(BodyTest, DestroyingAnEdgeUnhooksItsNeighbours) {
     vrBody* b = body();
-    auto* first = dynamic_cast<vrEdge*>(b->createShape(chain({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, false)));
+    auto* first =
+        dynamic_cast<vrEdge*>(b->createShape(chain({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, false)));
     ASSERT_NE(first, nullptr);
     vrEdge* middle = first->nextEdge();
     vrEdge* last = middle->nextEdge();
@@ -497,7 +502,8 @@ TEST_F(BodyTest, SetTransform) {
     EXPECT_VEC_NEAR(b->worldCenter(), vrVec2(20, 11), 1e-5f);
     EXPECT_EQ(b->sweep.c0, b->sweep.c);
     // The proxy moved with it.
-    const std::vector<vrShape*> found = world.query(vrAABB(vrVec2(19.9f, 10.9f), vrVec2(20.1f, 11.1f)), 2);
+    const std::vector<vrShape*> found =
+        world.query(vrAABB(vrVec2(19.9f, 10.9f), vrVec2(20.1f, 11.1f)), 2);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0], s);
     EXPECT_EQ(found[1], nullptr);
@@ -615,7 +621,8 @@ TEST_F(BodyTest, SynchronizeShapesWithoutFreezing) {
     EXPECT_TRUE(allHaveProxies(ship));  // kept where they were, for the listener to move it
     ship->setPosition(vrVec2(50, 0));
     EXPECT_TRUE(ship->synchronizeShapes());
-    EXPECT_EQ(world.query(vrAABB(vrVec2(49.9f, -0.1f), vrVec2(50.1f, 0.1f)), 1)[0], ship->shapeList());
+    EXPECT_EQ(world.query(vrAABB(vrVec2(49.9f, -0.1f), vrVec2(50.1f, 0.1f)), 1)[0],
+              ship->shapeList());
 
     EXPECT_FALSE(body()->synchronizeShapes());  // no shapes
 }

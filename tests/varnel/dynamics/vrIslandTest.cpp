@@ -76,11 +76,17 @@ TEST(vrIsland, DrivesItsJointsThroughEveryPass) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"discrete, joint settled: one position pass", false, true,
+        {"discrete, joint settled: one position pass",
+         false,
+         true,
          {"init cold", "velocity", "velocity", "position 0.2"}},
-        {"discrete, joint unsettled: every position pass", false, false,
+        {"discrete, joint unsettled: every position pass",
+         false,
+         false,
          {"init cold", "velocity", "velocity", "position 0.2", "position 0.2", "position 0.2"}},
-        {"sub-step: warm, factor 0, stops with the contacts", true, false,
+        {"sub-step: warm, factor 0, stops with the contacts",
+         true,
+         false,
          {"init warm", "velocity", "velocity", "position 0.0"}},
     };
     for (const Case& c : cases) {

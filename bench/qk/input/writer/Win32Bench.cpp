@@ -58,7 +58,8 @@ void BM_WriterMouseMove(benchmark::State& state) {
     for (auto _ : state) {
         LRESULT r = 0;
         ++i;
-        writer.handle(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(i & 511), static_cast<WORD>(i & 255)), r);
+        writer.handle(nullptr, WM_MOUSEMOVE, 0,
+                      MAKELPARAM(static_cast<WORD>(i & 511), static_cast<WORD>(i & 255)), r);
         s.channel.dispatchAll();
     }
     benchmark::DoNotOptimize(s.reader.sum);

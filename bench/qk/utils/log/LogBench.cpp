@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "qk/utils/log/BufferAppender.hpp"
 #include "qk/utils/log/FileAppender.hpp"
 #include "qk/utils/log/Log.hpp"
-#include "qk/utils/log/BufferAppender.hpp"
 
 // Allocation counting where the sanitizer runtime offers hooks (the test build); absent in
 // the release build, where the counter is left out.

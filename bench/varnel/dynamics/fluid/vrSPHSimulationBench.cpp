@@ -29,7 +29,8 @@ struct Tank {
         }
         for (int j = 0; j < 25; ++j) {
             for (int i = 0; i < 20; ++i) {
-                const vrVec2 at(-1.14f + 0.12f * static_cast<float>(i), 0.3f + 0.12f * static_cast<float>(j));
+                const vrVec2 at(-1.14f + 0.12f * static_cast<float>(i),
+                                0.3f + 0.12f * static_cast<float>(j));
                 world.addFluidParticle(std::make_unique<vrFluidParticle>(at, 0.1171875f, 0.5f));
             }
         }

@@ -22,7 +22,8 @@ struct Chain {
         vrPolyDef link(1.0f);
         link.setAsBox(0.5f, 0.125f);
         for (int i = 0; i < links; ++i) {
-            vrBody* b = world.createBody(vrBodyDef(top + vrVec2(0.5f + static_cast<float>(i), 0.0f)));
+            vrBody* b =
+                world.createBody(vrBodyDef(top + vrVec2(0.5f + static_cast<float>(i), 0.0f)));
             b->createShape(link);
             b->setMassFromShapes();
             vrRevoluteJointDef def;

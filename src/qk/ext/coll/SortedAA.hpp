@@ -115,7 +115,9 @@ public:
     }
 
     // Black height is the same on every path and no red node has a red child (for tests).
-    bool valid() const noexcept { return root_ == nullptr || (root_->color == Black && blackHeight(root_) > 0); }
+    bool valid() const noexcept {
+        return root_ == nullptr || (root_->color == Black && blackHeight(root_) > 0);
+    }
 
 private:
     enum Color : unsigned char { Red, Black };
@@ -155,7 +157,8 @@ private:
 
     static int blackHeight(const Node* n) noexcept {
         if (!n) return 1;
-        if (n->color == Red && ((n->left && n->left->color == Red) || (n->right && n->right->color == Red)))
+        if (n->color == Red &&
+            ((n->left && n->left->color == Red) || (n->right && n->right->color == Red)))
             return 0;
         const int l = blackHeight(n->left);
         const int r = blackHeight(n->right);
@@ -182,9 +185,12 @@ private:
     // Puts y where x hangs from its parent.
     void replaceChild(Node* x, Node* y) noexcept {
         y->parent = x->parent;
-        if (!x->parent) root_ = y;
-        else if (x == x->parent->left) x->parent->left = y;
-        else x->parent->right = y;
+        if (!x->parent)
+            root_ = y;
+        else if (x == x->parent->left)
+            x->parent->left = y;
+        else
+            x->parent->right = y;
     }
 
     void fixInsert(Node* n) noexcept {

@@ -11,16 +11,20 @@ Win32InputSystem::~Win32InputSystem() = default;
 
 BOOL Win32InputSystem::getKeyboardState(BYTE* state) { return GetKeyboardState(state); }
 HKL Win32InputSystem::getKeyboardLayout(DWORD threadId) { return GetKeyboardLayout(threadId); }
-int Win32InputSystem::toUnicodeEx(UINT virtualKey, UINT scanCode, const BYTE* keyState, WCHAR* buffer,
-                                  int bufferSize, UINT flags, HKL layout) {
+int Win32InputSystem::toUnicodeEx(UINT virtualKey, UINT scanCode, const BYTE* keyState,
+                                  WCHAR* buffer, int bufferSize, UINT flags, HKL layout) {
     return ToUnicodeEx(virtualKey, scanCode, keyState, buffer, bufferSize, flags, layout);
 }
-UINT Win32InputSystem::mapVirtualKey(UINT code, UINT mapType) { return MapVirtualKeyA(code, mapType); }
+UINT Win32InputSystem::mapVirtualKey(UINT code, UINT mapType) {
+    return MapVirtualKeyA(code, mapType);
+}
 HWND Win32InputSystem::setCapture(HWND hwnd) { return SetCapture(hwnd); }
 BOOL Win32InputSystem::releaseCapture() { return ReleaseCapture(); }
 BOOL Win32InputSystem::getClientRect(HWND hwnd, RECT* rect) { return GetClientRect(hwnd, rect); }
 BOOL Win32InputSystem::getCursorPos(POINT* point) { return GetCursorPos(point); }
-BOOL Win32InputSystem::clientToScreen(HWND hwnd, POINT* point) { return ClientToScreen(hwnd, point); }
+BOOL Win32InputSystem::clientToScreen(HWND hwnd, POINT* point) {
+    return ClientToScreen(hwnd, point);
+}
 BOOL Win32InputSystem::setCursorPos(int x, int y) { return SetCursorPos(x, y); }
 
 Win32InputSystem& Win32InputSystem::native() {
@@ -60,7 +64,8 @@ Win32InputWriter::Win32InputWriter(InputChannel* channel_, bool relative_, Win32
 
 Win32InputWriter::~Win32InputWriter() = default;
 
-bool Win32InputWriter::handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+bool Win32InputWriter::handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                              LRESULT& result) {
     KeySym symbol = KeySym::None;
     switch (message) {
         case WM_KEYDOWN:
@@ -94,7 +99,8 @@ bool Win32InputWriter::handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             result = 0;
             return mouseMove(hwnd, lParam);
         case WM_MOUSEWHEEL:
-            writeMouseWheel(channel, GET_WHEEL_DELTA_WPARAM(wParam), MouseInput::WheelUp, MouseInput::WheelDown);
+            writeMouseWheel(channel, GET_WHEEL_DELTA_WPARAM(wParam), MouseInput::WheelUp,
+                            MouseInput::WheelDown);
             break;
         default:
             return true;
@@ -134,8 +140,8 @@ bool Win32InputWriter::mouseMove(HWND hwnd, LPARAM lParam) {
     return true;
 }
 
-void Win32InputWriter::writeKey(InputChannel* channel, KeySym symbol, bool down, WPARAM wParam, LPARAM lParam,
-                                Win32InputSystem& system) {
+void Win32InputWriter::writeKey(InputChannel* channel, KeySym symbol, bool down, WPARAM wParam,
+                                LPARAM lParam, Win32InputSystem& system) {
     if (channel == nullptr) return;
     KeyboardInput k;
     k.modifiers = readModifiers(system);
@@ -148,13 +154,14 @@ void Win32InputWriter::writeKey(InputChannel* channel, KeySym symbol, bool down,
     const HKL layout = system.getKeyboardLayout(0);
     WCHAR units[2] = {0xFFFF, 0xFFFF};
     // Releases too, so that a key's release carries the character of its press.
-    const int n = system.toUnicodeEx(LOWORD(wParam), (static_cast<ULONG_PTR>(lParam) >> 16) & 0xFF, state, units,
-                                     2, 0, layout);
+    const int n = system.toUnicodeEx(LOWORD(wParam), (static_cast<ULONG_PTR>(lParam) >> 16) & 0xFF,
+                                     state, units, 2, 0, layout);
     if (n >= 1) k.unicode = firstCharacter(units, n);
     channel->push(k);
 }
 
-void Win32InputWriter::writeMouseMove(InputChannel* channel, vec2i position_, vec2i movement, vec2i screenPosition) {
+void Win32InputWriter::writeMouseMove(InputChannel* channel, vec2i position_, vec2i movement,
+                                      vec2i screenPosition) {
     if (channel == nullptr) return;
     MouseInput m;
     m.type = MouseInput::Move;
@@ -185,7 +192,8 @@ void Win32InputWriter::writeMouseButtonUp(InputChannel* channel, std::uint32_t b
     writeButton(channel, MouseInput::Up, button);
 }
 
-void Win32InputWriter::writeMouseWheel(InputChannel* channel, int delta, std::uint32_t up, std::uint32_t down) {
+void Win32InputWriter::writeMouseWheel(InputChannel* channel, int delta, std::uint32_t up,
+                                       std::uint32_t down) {
     if (channel == nullptr) return;
     for (; delta >= WHEEL_DELTA; delta -= WHEEL_DELTA) writeMouseButtonDown(channel, up);
     for (; delta <= -WHEEL_DELTA; delta += WHEEL_DELTA) writeMouseButtonDown(channel, down);
@@ -199,8 +207,9 @@ std::uint32_t Win32InputWriter::readModifiers(Win32InputSystem& system) {
         std::uint32_t modifier;
     };
     static constexpr Held held[] = {
-        {VK_LSHIFT, KeyboardInput::LShift},  {VK_RSHIFT, KeyboardInput::RShift}, {VK_LCONTROL, KeyboardInput::LCtrl},
-        {VK_RCONTROL, KeyboardInput::RCtrl}, {VK_LMENU, KeyboardInput::LAlt},    {VK_RMENU, KeyboardInput::RAlt},
+        {VK_LSHIFT, KeyboardInput::LShift},  {VK_RSHIFT, KeyboardInput::RShift},
+        {VK_LCONTROL, KeyboardInput::LCtrl}, {VK_RCONTROL, KeyboardInput::RCtrl},
+        {VK_LMENU, KeyboardInput::LAlt},     {VK_RMENU, KeyboardInput::RAlt},
     };
     std::uint32_t bits = 0;
     for (const Held& h : held)
@@ -210,41 +219,86 @@ std::uint32_t Win32InputWriter::readModifiers(Win32InputSystem& system) {
     return bits;
 }
 
-bool Win32InputWriter::keySymFromVirtualKey(WPARAM wParam, LPARAM lParam, bool filterRepeats, KeySym& symbol,
-                                            Win32InputSystem& system) {
+bool Win32InputWriter::keySymFromVirtualKey(WPARAM wParam, LPARAM lParam, bool filterRepeats,
+                                            KeySym& symbol, Win32InputSystem& system) {
     symbol = KeySym::None;
     if (filterRepeats && (lParam & bit(30)) != 0) return false;
     const UINT key = LOWORD(wParam);
     switch (key) {
-        case VK_BACK: symbol = KeySym::BackSpace; break;
-        case VK_TAB: symbol = KeySym::Tab; break;
-        case VK_RETURN: symbol = extended(lParam) ? KeySym::KP_Enter : KeySym::Return; break;
+        case VK_BACK:
+            symbol = KeySym::BackSpace;
+            break;
+        case VK_TAB:
+            symbol = KeySym::Tab;
+            break;
+        case VK_RETURN:
+            symbol = extended(lParam) ? KeySym::KP_Enter : KeySym::Return;
+            break;
         case VK_SHIFT: {
             // Both Shift keys are the same virtual key and neither is extended: the scan code
             // (with the extended bit) tells them apart.
             const UINT scan = (static_cast<ULONG_PTR>(lParam) >> 16) & 0x1FF;
-            symbol = scan == system.mapVirtualKey(VK_RSHIFT, MAPVK_VK_TO_VSC) ? KeySym::Shift_R : KeySym::Shift_L;
+            symbol = scan == system.mapVirtualKey(VK_RSHIFT, MAPVK_VK_TO_VSC) ? KeySym::Shift_R
+                                                                              : KeySym::Shift_L;
             break;
         }
-        case VK_CONTROL: symbol = extended(lParam) ? KeySym::Control_R : KeySym::Control_L; break;
-        case VK_MENU: symbol = extended(lParam) ? KeySym::Alt_R : KeySym::Alt_L; break;
-        case VK_ESCAPE: symbol = KeySym::Escape; break;
-        case VK_SPACE: symbol = KeySym::space; break;
-        case VK_PRIOR: symbol = KeySym::Prior; break;
-        case VK_NEXT: symbol = KeySym::Next; break;
-        case VK_END: symbol = KeySym::End; break;
-        case VK_HOME: symbol = KeySym::Home; break;
-        case VK_LEFT: symbol = KeySym::Left; break;
-        case VK_UP: symbol = KeySym::Up; break;
-        case VK_RIGHT: symbol = KeySym::Right; break;
-        case VK_DOWN: symbol = KeySym::Down; break;
-        case VK_INSERT: symbol = KeySym::Insert; break;
-        case VK_DELETE: symbol = KeySym::Delete; break;
-        case VK_MULTIPLY: symbol = KeySym::KP_Multiply; break;
-        case VK_ADD: symbol = KeySym::KP_Add; break;
-        case VK_SUBTRACT: symbol = KeySym::KP_Subtract; break;
-        case VK_DECIMAL: symbol = KeySym::KP_Decimal; break;
-        case VK_DIVIDE: symbol = KeySym::KP_Divide; break;
+        case VK_CONTROL:
+            symbol = extended(lParam) ? KeySym::Control_R : KeySym::Control_L;
+            break;
+        case VK_MENU:
+            symbol = extended(lParam) ? KeySym::Alt_R : KeySym::Alt_L;
+            break;
+        case VK_ESCAPE:
+            symbol = KeySym::Escape;
+            break;
+        case VK_SPACE:
+            symbol = KeySym::space;
+            break;
+        case VK_PRIOR:
+            symbol = KeySym::Prior;
+            break;
+        case VK_NEXT:
+            symbol = KeySym::Next;
+            break;
+        case VK_END:
+            symbol = KeySym::End;
+            break;
+        case VK_HOME:
+            symbol = KeySym::Home;
+            break;
+        case VK_LEFT:
+            symbol = KeySym::Left;
+            break;
+        case VK_UP:
+            symbol = KeySym::Up;
+            break;
+        case VK_RIGHT:
+            symbol = KeySym::Right;
+            break;
+        case VK_DOWN:
+            symbol = KeySym::Down;
+            break;
+        case VK_INSERT:
+            symbol = KeySym::Insert;
+            break;
+        case VK_DELETE:
+            symbol = KeySym::Delete;
+            break;
+        case VK_MULTIPLY:
+            symbol = KeySym::KP_Multiply;
+            break;
+        case VK_ADD:
+            symbol = KeySym::KP_Add;
+            break;
+        case VK_SUBTRACT:
+            symbol = KeySym::KP_Subtract;
+            break;
+        case VK_DECIMAL:
+            symbol = KeySym::KP_Decimal;
+            break;
+        case VK_DIVIDE:
+            symbol = KeySym::KP_Divide;
+            break;
         default:
             if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) {
                 symbol = sym(static_cast<std::uint32_t>(KeySym::KP_0) + (key - VK_NUMPAD0));
@@ -254,8 +308,8 @@ bool Win32InputWriter::keySymFromVirtualKey(WPARAM wParam, LPARAM lParam, bool f
                 // The layout's unshifted character, lowered: letters give 'a' to 'z' whatever
                 // the Shift state.
                 const UINT c = LOWORD(system.mapVirtualKey(key, MAPVK_VK_TO_CHAR));
-                const auto lowered =
-                    static_cast<UINT>(reinterpret_cast<ULONG_PTR>(CharLowerA(reinterpret_cast<LPSTR>(ULONG_PTR{c}))));
+                const auto lowered = static_cast<UINT>(
+                    reinterpret_cast<ULONG_PTR>(CharLowerA(reinterpret_cast<LPSTR>(ULONG_PTR{c}))));
                 const UINT l = LOWORD(lowered);
                 if (l >= 0x20 && l <= 0x7F) symbol = sym(l);
             }

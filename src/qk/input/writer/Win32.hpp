@@ -25,8 +25,9 @@ public:
 
     virtual win32::BOOL getKeyboardState(win32::BYTE* state);
     virtual win32::HKL getKeyboardLayout(win32::DWORD threadId);
-    virtual int toUnicodeEx(win32::UINT virtualKey, win32::UINT scanCode, const win32::BYTE* keyState,
-                            win32::WCHAR* buffer, int bufferSize, win32::UINT flags, win32::HKL layout);
+    virtual int toUnicodeEx(win32::UINT virtualKey, win32::UINT scanCode,
+                            const win32::BYTE* keyState, win32::WCHAR* buffer, int bufferSize,
+                            win32::UINT flags, win32::HKL layout);
     virtual win32::UINT mapVirtualKey(win32::UINT code, win32::UINT mapType);
 
     virtual win32::HWND setCapture(win32::HWND hwnd);
@@ -49,23 +50,27 @@ public:
     // The window's message hook. True lets the window go on with the message (and `result`
     // is not used); false makes it return `result` at once. Only a mouse move that changes
     // nothing answers false: in relative mode that is the move our own re-centring caused.
-    virtual bool handle(win32::HWND hwnd, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam,
-                        win32::LRESULT& result);
+    virtual bool handle(win32::HWND hwnd, win32::UINT message, win32::WPARAM wParam,
+                        win32::LPARAM lParam, win32::LRESULT& result);
 
     // Each builds one record and pushes it; none does anything without a channel.
     static void writeKey(InputChannel* channel, KeySym symbol, bool down, win32::WPARAM wParam,
-                         win32::LPARAM lParam, Win32InputSystem& system = Win32InputSystem::native());
-    static void writeMouseMove(InputChannel* channel, vec2i position, vec2i movement, vec2i screenPosition);
+                         win32::LPARAM lParam,
+                         Win32InputSystem& system = Win32InputSystem::native());
+    static void writeMouseMove(InputChannel* channel, vec2i position, vec2i movement,
+                               vec2i screenPosition);
     static void writeMouseButtonDown(InputChannel* channel, std::uint32_t button);
     static void writeMouseButtonUp(InputChannel* channel, std::uint32_t button);
     // One press of `up` per whole notch of 120 upwards, of `down` per notch downwards; a
     // remainder under a notch is dropped.
-    static void writeMouseWheel(InputChannel* channel, int delta, std::uint32_t up, std::uint32_t down);
+    static void writeMouseWheel(InputChannel* channel, int delta, std::uint32_t up,
+                                std::uint32_t down);
 
     // False for an auto-repeat when repeats are filtered; otherwise sets the symbol (None for a
     // key without one) and returns true.
     static bool keySymFromVirtualKey(win32::WPARAM wParam, win32::LPARAM lParam, bool filterRepeats,
-                                     KeySym& symbol, Win32InputSystem& system = Win32InputSystem::native());
+                                     KeySym& symbol,
+                                     Win32InputSystem& system = Win32InputSystem::native());
     // The KeyboardInput::Modifiers bits from the keyboard state; 0 when it cannot be read.
     static std::uint32_t readModifiers(Win32InputSystem& system = Win32InputSystem::native());
 

@@ -23,7 +23,8 @@ std::vector<int> formatCost(const PixelFormat& f, const FormatWish& wish, int sc
     std::vector<int> cost;
     cost.reserve(16);
     cost.push_back(f.slow ? 1 : 0);
-    cost.push_back(wish.doubleBuffer < 0 ? 0 : (f.doubleBuffer != (wish.doubleBuffer == 1) ? 1 : 0));
+    cost.push_back(wish.doubleBuffer < 0 ? 0
+                                         : (f.doubleBuffer != (wish.doubleBuffer == 1) ? 1 : 0));
     cost.push_back(wish.stereo < 0 ? 0 : (f.stereo != (wish.stereo == 1) ? 1 : 0));
     cost.push_back(shortfall(wish.colorBits, f.colorBits));
     cost.push_back(shortfall(wish.alphaBits, f.alpha));
@@ -191,10 +192,10 @@ BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
     attrs.border_pixel = 0;
     attrs.background_pixmap = None;
     attrs.event_mask = 0;
-    const ::Window child =
-        XCreateWindow(s.dpy, w->xwin, 0, 0, static_cast<unsigned>(std::max(1, w->clientWidth)),
-                      static_cast<unsigned>(std::max(1, w->clientHeight)), 0, vi->depth, InputOutput, vi->visual,
-                      CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attrs);
+    const ::Window child = XCreateWindow(
+        s.dpy, w->xwin, 0, 0, static_cast<unsigned>(std::max(1, w->clientWidth)),
+        static_cast<unsigned>(std::max(1, w->clientHeight)), 0, vi->depth, InputOutput, vi->visual,
+        CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attrs);
     XMapWindow(s.dpy, child);
     XFree(vi);
     if (trap.failed()) {
@@ -236,7 +237,8 @@ int WINAPI DescribePixelFormat(HDC dc, int format, UINT bytes, LPPIXELFORMATDESC
         return count;
     }
     if (format < 1 || format > count || bytes < sizeof(PIXELFORMATDESCRIPTOR)) {
-        SetLastError(format < 1 || format > count ? ERROR_INVALID_PIXEL_FORMAT : ERROR_INSUFFICIENT_BUFFER);
+        SetLastError(format < 1 || format > count ? ERROR_INVALID_PIXEL_FORMAT
+                                                  : ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
     const detail::PixelFormat& f = (*formats)[static_cast<std::size_t>(format - 1)];
@@ -287,14 +289,21 @@ int WINAPI GetDeviceCaps(HDC dc, int index) {
     }
     Session& s = session();
     switch (index) {
-        case BITSPIXEL: return screenBitsPerPixel(s.dpy, s.screen);
-        case PLANES: return 1;
-        case HORZRES: return DisplayWidth(s.dpy, s.screen);
-        case VERTRES: return DisplayHeight(s.dpy, s.screen);
+        case BITSPIXEL:
+            return screenBitsPerPixel(s.dpy, s.screen);
+        case PLANES:
+            return 1;
+        case HORZRES:
+            return DisplayWidth(s.dpy, s.screen);
+        case VERTRES:
+            return DisplayHeight(s.dpy, s.screen);
         case LOGPIXELSX:
-        case LOGPIXELSY: return 96;
-        case VREFRESH: return 60;
-        default: return 0;
+        case LOGPIXELSY:
+            return 96;
+        case VREFRESH:
+            return 60;
+        default:
+            return 0;
     }
 }
 

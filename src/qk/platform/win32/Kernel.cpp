@@ -20,35 +20,57 @@ HMODULE const programModule = reinterpret_cast<HMODULE>(static_cast<ULONG_PTR>(0
 
 std::string systemText(DWORD code) {
     switch (code) {
-        case ERROR_SUCCESS: return "The operation completed successfully.";
-        case ERROR_INVALID_HANDLE: return "The handle is invalid.";
-        case ERROR_NOT_ENOUGH_MEMORY: return "Not enough memory resources are available to process this command.";
-        case ERROR_NOT_SUPPORTED: return "The request is not supported.";
-        case ERROR_INVALID_PARAMETER: return "The parameter is incorrect.";
-        case ERROR_CALL_NOT_IMPLEMENTED: return "This function is not supported on this system.";
-        case ERROR_INSUFFICIENT_BUFFER: return "The data area passed to a system call is too small.";
-        case ERROR_MOD_NOT_FOUND: return "The specified module could not be found.";
-        case ERROR_PROC_NOT_FOUND: return "The specified procedure could not be found.";
-        case ERROR_MR_MID_NOT_FOUND: return "The system cannot find message text for the message number.";
-        case ERROR_INVALID_WINDOW_HANDLE: return "Invalid window handle.";
-        case ERROR_CANNOT_FIND_WND_CLASS: return "Cannot find window class.";
-        case ERROR_CLASS_ALREADY_EXISTS: return "Class already exists.";
-        case ERROR_CLASS_DOES_NOT_EXIST: return "Class does not exist.";
-        case ERROR_CLASS_HAS_WINDOWS: return "Class still has open windows.";
-        case ERROR_INVALID_INDEX: return "Invalid index.";
-        case ERROR_DC_NOT_FOUND: return "Invalid device context (DC) handle.";
-        case ERROR_INVALID_PIXEL_FORMAT: return "The pixel format is invalid.";
-        case ERROR_INVALID_OPERATION: return "The operation identifier is not valid.";
+        case ERROR_SUCCESS:
+            return "The operation completed successfully.";
+        case ERROR_INVALID_HANDLE:
+            return "The handle is invalid.";
+        case ERROR_NOT_ENOUGH_MEMORY:
+            return "Not enough memory resources are available to process this command.";
+        case ERROR_NOT_SUPPORTED:
+            return "The request is not supported.";
+        case ERROR_INVALID_PARAMETER:
+            return "The parameter is incorrect.";
+        case ERROR_CALL_NOT_IMPLEMENTED:
+            return "This function is not supported on this system.";
+        case ERROR_INSUFFICIENT_BUFFER:
+            return "The data area passed to a system call is too small.";
+        case ERROR_MOD_NOT_FOUND:
+            return "The specified module could not be found.";
+        case ERROR_PROC_NOT_FOUND:
+            return "The specified procedure could not be found.";
+        case ERROR_MR_MID_NOT_FOUND:
+            return "The system cannot find message text for the message number.";
+        case ERROR_INVALID_WINDOW_HANDLE:
+            return "Invalid window handle.";
+        case ERROR_CANNOT_FIND_WND_CLASS:
+            return "Cannot find window class.";
+        case ERROR_CLASS_ALREADY_EXISTS:
+            return "Class already exists.";
+        case ERROR_CLASS_DOES_NOT_EXIST:
+            return "Class does not exist.";
+        case ERROR_CLASS_HAS_WINDOWS:
+            return "Class still has open windows.";
+        case ERROR_INVALID_INDEX:
+            return "Invalid index.";
+        case ERROR_DC_NOT_FOUND:
+            return "Invalid device context (DC) handle.";
+        case ERROR_INVALID_PIXEL_FORMAT:
+            return "The pixel format is invalid.";
+        case ERROR_INVALID_OPERATION:
+            return "The operation identifier is not valid.";
         case ERROR_NO_DISPLAY: {
             const char* name = std::getenv("DISPLAY");
             if (name == nullptr || *name == '\0') {
                 return "No X display is available (DISPLAY is not set): windows cannot be created.";
             }
-            return std::string("The X display \"") + name + "\" cannot be opened: windows cannot be created.";
+            return std::string("The X display \"") + name +
+                   "\" cannot be opened: windows cannot be created.";
         }
         case ERROR_NO_GLX:
-            return "OpenGL is not available: the OpenGL library (libGL.so.1) cannot be loaded or the X display has no GLX 1.3.";
-        default: return {};
+            return "OpenGL is not available: the OpenGL library (libGL.so.1) cannot be loaded or "
+                   "the X display has no GLX 1.3.";
+        default:
+            return {};
     }
 }
 
@@ -57,9 +79,12 @@ std::string systemText(DWORD code) {
 DWORD WINAPI GetLastError() { return lastError; }
 void WINAPI SetLastError(DWORD code) { lastError = code; }
 
-DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPSTR buffer, DWORD size, void*) {
-    if ((flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) != 0 ||
-        (flags & (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE)) != 0 || buffer == nullptr) {
+DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPSTR buffer, DWORD size,
+                            void*) {
+    if ((flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 ||
+        (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) != 0 ||
+        (flags & (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE)) != 0 ||
+        buffer == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -103,7 +128,8 @@ HANDLE WINAPI GetStdHandle(DWORD which) {
 }
 
 std::string ansiForConsoleAttribute(WORD attributes) {
-    const int fg = qk::ansiColour(attributes & 0x7) + ((attributes & FOREGROUND_INTENSITY) ? 90 : 30);
+    const int fg =
+        qk::ansiColour(attributes & 0x7) + ((attributes & FOREGROUND_INTENSITY) ? 90 : 30);
     std::string out = "\x1b[0;" + std::to_string(fg);
     const unsigned bg = (attributes >> 4) & 0x7;
     const bool bgBright = (attributes & BACKGROUND_INTENSITY) != 0;

@@ -48,7 +48,9 @@ inline constexpr WORD LANG_NEUTRAL = 0x00;
 inline constexpr WORD LANG_ENGLISH = 0x09;
 inline constexpr WORD SUBLANG_NEUTRAL = 0x00;
 inline constexpr WORD SUBLANG_DEFAULT = 0x01;
-constexpr WORD MAKELANGID(WORD primary, WORD sub) noexcept { return static_cast<WORD>((sub << 10) | primary); }
+constexpr WORD MAKELANGID(WORD primary, WORD sub) noexcept {
+    return static_cast<WORD>((sub << 10) | primary);
+}
 
 // Only FORMAT_MESSAGE_FROM_SYSTEM (with or without IGNORE_INSERTS) is supported: the text of
 // a system error code, in English whatever the language, ending in "\r\n" as the platform's

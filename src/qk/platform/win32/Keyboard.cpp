@@ -45,28 +45,50 @@ ScanCode scanOfEvdev(unsigned code) {
         return {static_cast<BYTE>(code), code == 69};  // Num Lock is an extended key
     }
     switch (code) {
-        case 96: return {0x1C, true};   // keypad Enter
-        case 97: return {0x1D, true};   // right Ctrl
-        case 98: return {0x35, true};   // keypad /
-        case 99: return {0x37, true};   // Print Screen
-        case 100: return {0x38, true};  // right Alt
-        case 102: return {0x47, true};  // Home
-        case 103: return {0x48, true};  // Up
-        case 104: return {0x49, true};  // Page Up
-        case 105: return {0x4B, true};  // Left
-        case 106: return {0x4D, true};  // Right
-        case 107: return {0x4F, true};  // End
-        case 108: return {0x50, true};  // Down
-        case 109: return {0x51, true};  // Page Down
-        case 110: return {0x52, true};  // Insert
-        case 111: return {0x53, true};  // Delete
-        case 117: return {0x59, false}; // keypad =
-        case 119: return {0x45, false}; // Pause
-        case 121: return {0x7E, false}; // keypad ,
-        case 125: return {0x5B, true};  // left Windows
-        case 126: return {0x5C, true};  // right Windows
-        case 127: return {0x5D, true};  // Menu
-        default: break;
+        case 96:
+            return {0x1C, true};  // keypad Enter
+        case 97:
+            return {0x1D, true};  // right Ctrl
+        case 98:
+            return {0x35, true};  // keypad /
+        case 99:
+            return {0x37, true};  // Print Screen
+        case 100:
+            return {0x38, true};  // right Alt
+        case 102:
+            return {0x47, true};  // Home
+        case 103:
+            return {0x48, true};  // Up
+        case 104:
+            return {0x49, true};  // Page Up
+        case 105:
+            return {0x4B, true};  // Left
+        case 106:
+            return {0x4D, true};  // Right
+        case 107:
+            return {0x4F, true};  // End
+        case 108:
+            return {0x50, true};  // Down
+        case 109:
+            return {0x51, true};  // Page Down
+        case 110:
+            return {0x52, true};  // Insert
+        case 111:
+            return {0x53, true};  // Delete
+        case 117:
+            return {0x59, false};  // keypad =
+        case 119:
+            return {0x45, false};  // Pause
+        case 121:
+            return {0x7E, false};  // keypad ,
+        case 125:
+            return {0x5B, true};  // left Windows
+        case 126:
+            return {0x5C, true};  // right Windows
+        case 127:
+            return {0x5D, true};  // Menu
+        default:
+            break;
     }
     if (code >= 183 && code <= 193) {
         return {static_cast<BYTE>(0x64 + (code - 183)), false};  // F13 to F23
@@ -79,30 +101,49 @@ ScanCode scanOfEvdev(unsigned code) {
 
 // The US layout's key at each set-1 scan code (non-extended); 0 where none.
 constexpr BYTE usKeyOfScan[0x59] = {
-    0, VK_ESCAPE, '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', VK_OEM_MINUS, VK_OEM_PLUS, VK_BACK, VK_TAB,
-    'Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P', VK_OEM_4, VK_OEM_6, VK_RETURN, VK_CONTROL, 'A', 'S',
-    'D', 'F', 'G', 'H', 'J', 'K', 'L', VK_OEM_1, VK_OEM_7, VK_OEM_3, VK_SHIFT, VK_OEM_5, 'Z', 'X', 'C', 'V',
-    'B', 'N', 'M', VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2, VK_SHIFT, VK_MULTIPLY, VK_MENU, VK_SPACE, VK_CAPITAL,
-    VK_F1, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_NUMLOCK, VK_SCROLL, VK_HOME, VK_UP,
-    VK_PRIOR, VK_SUBTRACT, VK_LEFT, VK_CLEAR, VK_RIGHT, VK_ADD, VK_END, VK_DOWN, VK_NEXT, VK_INSERT, VK_DELETE, 0,
-    0, VK_OEM_102, VK_F11, VK_F12};
+    0,         VK_ESCAPE,  '1',          '2',           '3',         '4',          '5',
+    '6',       '7',        '8',          '9',           '0',         VK_OEM_MINUS, VK_OEM_PLUS,
+    VK_BACK,   VK_TAB,     'Q',          'W',           'E',         'R',          'T',
+    'Y',       'U',        'I',          'O',           'P',         VK_OEM_4,     VK_OEM_6,
+    VK_RETURN, VK_CONTROL, 'A',          'S',           'D',         'F',          'G',
+    'H',       'J',        'K',          'L',           VK_OEM_1,    VK_OEM_7,     VK_OEM_3,
+    VK_SHIFT,  VK_OEM_5,   'Z',          'X',           'C',         'V',          'B',
+    'N',       'M',        VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2,    VK_SHIFT,     VK_MULTIPLY,
+    VK_MENU,   VK_SPACE,   VK_CAPITAL,   VK_F1,         VK_F2,       VK_F3,        VK_F4,
+    VK_F5,     VK_F6,      VK_F7,        VK_F8,         VK_F9,       VK_F10,       VK_NUMLOCK,
+    VK_SCROLL, VK_HOME,    VK_UP,        VK_PRIOR,      VK_SUBTRACT, VK_LEFT,      VK_CLEAR,
+    VK_RIGHT,  VK_ADD,     VK_END,       VK_DOWN,       VK_NEXT,     VK_INSERT,    VK_DELETE,
+    0,         0,          VK_OEM_102,   VK_F11,        VK_F12};
 
 // The US layout's unshifted character of a key, for MapVirtualKeyA without a keymap.
 UINT usCharOfKey(UINT vk) {
     switch (vk) {
-        case VK_OEM_1: return ';';
-        case VK_OEM_PLUS: return '=';
-        case VK_OEM_COMMA: return ',';
-        case VK_OEM_MINUS: return '-';
-        case VK_OEM_PERIOD: return '.';
-        case VK_OEM_2: return '/';
-        case VK_OEM_3: return '`';
-        case VK_OEM_4: return '[';
-        case VK_OEM_5: return '\\';
-        case VK_OEM_6: return ']';
-        case VK_OEM_7: return '\'';
-        case VK_OEM_102: return '\\';
-        default: return 0;
+        case VK_OEM_1:
+            return ';';
+        case VK_OEM_PLUS:
+            return '=';
+        case VK_OEM_COMMA:
+            return ',';
+        case VK_OEM_MINUS:
+            return '-';
+        case VK_OEM_PERIOD:
+            return '.';
+        case VK_OEM_2:
+            return '/';
+        case VK_OEM_3:
+            return '`';
+        case VK_OEM_4:
+            return '[';
+        case VK_OEM_5:
+            return '\\';
+        case VK_OEM_6:
+            return ']';
+        case VK_OEM_7:
+            return '\'';
+        case VK_OEM_102:
+            return '\\';
+        default:
+            return 0;
     }
 }
 
@@ -118,91 +159,144 @@ KeysymKey keyOfKeysym(KeySym ks, BYTE scan) {
     if (ks >= XK_F1 && ks <= XK_F24) return {static_cast<BYTE>(VK_F1 + (ks - XK_F1)), 0};
     if (ks >= XK_KP_0 && ks <= XK_KP_9) return {static_cast<BYTE>(VK_NUMPAD0 + (ks - XK_KP_0)), 0};
     switch (ks) {
-        case XK_BackSpace: return {VK_BACK, 0};
+        case XK_BackSpace:
+            return {VK_BACK, 0};
         case XK_Tab:
         case XK_ISO_Left_Tab:
-        case XK_KP_Tab: return {VK_TAB, 0};
+        case XK_KP_Tab:
+            return {VK_TAB, 0};
         case XK_Clear:
         case XK_Begin:
-        case XK_KP_Begin: return {VK_CLEAR, 0};
+        case XK_KP_Begin:
+            return {VK_CLEAR, 0};
         case XK_Return:
-        case XK_KP_Enter: return {VK_RETURN, 0};
-        case XK_Pause: return {VK_PAUSE, 0};
-        case XK_Break: return {VK_CANCEL, 0};
-        case XK_Scroll_Lock: return {VK_SCROLL, 0};
+        case XK_KP_Enter:
+            return {VK_RETURN, 0};
+        case XK_Pause:
+            return {VK_PAUSE, 0};
+        case XK_Break:
+            return {VK_CANCEL, 0};
+        case XK_Scroll_Lock:
+            return {VK_SCROLL, 0};
         case XK_Sys_Req:
-        case XK_Print: return {VK_SNAPSHOT, 0};
-        case XK_Escape: return {VK_ESCAPE, 0};
+        case XK_Print:
+            return {VK_SNAPSHOT, 0};
+        case XK_Escape:
+            return {VK_ESCAPE, 0};
         case XK_Delete:
-        case XK_KP_Delete: return {VK_DELETE, 0};
+        case XK_KP_Delete:
+            return {VK_DELETE, 0};
         case XK_Home:
-        case XK_KP_Home: return {VK_HOME, 0};
+        case XK_KP_Home:
+            return {VK_HOME, 0};
         case XK_Left:
-        case XK_KP_Left: return {VK_LEFT, 0};
+        case XK_KP_Left:
+            return {VK_LEFT, 0};
         case XK_Up:
-        case XK_KP_Up: return {VK_UP, 0};
+        case XK_KP_Up:
+            return {VK_UP, 0};
         case XK_Right:
-        case XK_KP_Right: return {VK_RIGHT, 0};
+        case XK_KP_Right:
+            return {VK_RIGHT, 0};
         case XK_Down:
-        case XK_KP_Down: return {VK_DOWN, 0};
+        case XK_KP_Down:
+            return {VK_DOWN, 0};
         case XK_Prior:
-        case XK_KP_Prior: return {VK_PRIOR, 0};
+        case XK_KP_Prior:
+            return {VK_PRIOR, 0};
         case XK_Next:
-        case XK_KP_Next: return {VK_NEXT, 0};
+        case XK_KP_Next:
+            return {VK_NEXT, 0};
         case XK_End:
-        case XK_KP_End: return {VK_END, 0};
+        case XK_KP_End:
+            return {VK_END, 0};
         case XK_Insert:
-        case XK_KP_Insert: return {VK_INSERT, 0};
-        case XK_Select: return {VK_SELECT, 0};
-        case XK_Help: return {VK_HELP, 0};
-        case XK_Menu: return {VK_APPS, 0};
-        case XK_Num_Lock: return {VK_NUMLOCK, 0};
+        case XK_KP_Insert:
+            return {VK_INSERT, 0};
+        case XK_Select:
+            return {VK_SELECT, 0};
+        case XK_Help:
+            return {VK_HELP, 0};
+        case XK_Menu:
+            return {VK_APPS, 0};
+        case XK_Num_Lock:
+            return {VK_NUMLOCK, 0};
         case XK_KP_Space:
-        case XK_space: return {VK_SPACE, 0};
-        case XK_KP_Multiply: return {VK_MULTIPLY, 0};
-        case XK_KP_Add: return {VK_ADD, 0};
-        case XK_KP_Separator: return {VK_SEPARATOR, 0};
-        case XK_KP_Subtract: return {VK_SUBTRACT, 0};
-        case XK_KP_Decimal: return {VK_DECIMAL, 0};
-        case XK_KP_Divide: return {VK_DIVIDE, 0};
-        case XK_KP_Equal: return {VK_OEM_PLUS, 0};
-        case XK_Shift_L: return {VK_SHIFT, VK_LSHIFT};
-        case XK_Shift_R: return {VK_SHIFT, VK_RSHIFT};
-        case XK_Control_L: return {VK_CONTROL, VK_LCONTROL};
-        case XK_Control_R: return {VK_CONTROL, VK_RCONTROL};
+        case XK_space:
+            return {VK_SPACE, 0};
+        case XK_KP_Multiply:
+            return {VK_MULTIPLY, 0};
+        case XK_KP_Add:
+            return {VK_ADD, 0};
+        case XK_KP_Separator:
+            return {VK_SEPARATOR, 0};
+        case XK_KP_Subtract:
+            return {VK_SUBTRACT, 0};
+        case XK_KP_Decimal:
+            return {VK_DECIMAL, 0};
+        case XK_KP_Divide:
+            return {VK_DIVIDE, 0};
+        case XK_KP_Equal:
+            return {VK_OEM_PLUS, 0};
+        case XK_Shift_L:
+            return {VK_SHIFT, VK_LSHIFT};
+        case XK_Shift_R:
+            return {VK_SHIFT, VK_RSHIFT};
+        case XK_Control_L:
+            return {VK_CONTROL, VK_LCONTROL};
+        case XK_Control_R:
+            return {VK_CONTROL, VK_RCONTROL};
         case XK_Caps_Lock:
-        case XK_Shift_Lock: return {VK_CAPITAL, 0};
+        case XK_Shift_Lock:
+            return {VK_CAPITAL, 0};
         case XK_Alt_L:
-        case XK_Meta_L: return {VK_MENU, VK_LMENU};
+        case XK_Meta_L:
+            return {VK_MENU, VK_LMENU};
         case XK_Alt_R:
         case XK_Meta_R:
         case XK_ISO_Level3_Shift:
-        case XK_Mode_switch: return {VK_MENU, VK_RMENU};
-        case XK_Super_L: return {VK_LWIN, 0};
-        case XK_Super_R: return {VK_RWIN, 0};
+        case XK_Mode_switch:
+            return {VK_MENU, VK_RMENU};
+        case XK_Super_L:
+            return {VK_LWIN, 0};
+        case XK_Super_R:
+            return {VK_RWIN, 0};
         case XK_semicolon:
-        case XK_colon: return {VK_OEM_1, 0};
+        case XK_colon:
+            return {VK_OEM_1, 0};
         case XK_equal:
-        case XK_plus: return {VK_OEM_PLUS, 0};
-        case XK_comma: return {VK_OEM_COMMA, 0};
+        case XK_plus:
+            return {VK_OEM_PLUS, 0};
+        case XK_comma:
+            return {VK_OEM_COMMA, 0};
         case XK_less:
-        case XK_greater: return {scan == 0x56 ? VK_OEM_102 : VK_OEM_COMMA, 0};
+        case XK_greater:
+            return {scan == 0x56 ? VK_OEM_102 : VK_OEM_COMMA, 0};
         case XK_minus:
-        case XK_underscore: return {VK_OEM_MINUS, 0};
-        case XK_period: return {VK_OEM_PERIOD, 0};
+        case XK_underscore:
+            return {VK_OEM_MINUS, 0};
+        case XK_period:
+            return {VK_OEM_PERIOD, 0};
         case XK_slash:
-        case XK_question: return {VK_OEM_2, 0};
+        case XK_question:
+            return {VK_OEM_2, 0};
         case XK_grave:
-        case XK_asciitilde: return {VK_OEM_3, 0};
+        case XK_asciitilde:
+            return {VK_OEM_3, 0};
         case XK_bracketleft:
-        case XK_braceleft: return {VK_OEM_4, 0};
+        case XK_braceleft:
+            return {VK_OEM_4, 0};
         case XK_backslash:
-        case XK_bar: return {scan == 0x56 ? VK_OEM_102 : VK_OEM_5, 0};
+        case XK_bar:
+            return {scan == 0x56 ? VK_OEM_102 : VK_OEM_5, 0};
         case XK_bracketright:
-        case XK_braceright: return {VK_OEM_6, 0};
+        case XK_braceright:
+            return {VK_OEM_6, 0};
         case XK_apostrophe:
-        case XK_quotedbl: return {VK_OEM_7, 0};
-        default: break;
+        case XK_quotedbl:
+            return {VK_OEM_7, 0};
+        default:
+            break;
     }
     // Other layouts' keys take the key of their place on the US layout.
     if (scan < sizeof(usKeyOfScan)) {
@@ -273,8 +367,10 @@ bool isNavigationKey(UINT vk) {
         case VK_LEFT:
         case VK_RIGHT:
         case VK_UP:
-        case VK_DOWN: return true;
-        default: return false;
+        case VK_DOWN:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -310,20 +406,34 @@ int keycodeOf(UINT vk, UINT scan) {
 
 std::uint32_t deadSpacing(KeySym ks) {
     switch (ks) {
-        case XK_dead_grave: return '`';
-        case XK_dead_acute: return 0xB4;
-        case XK_dead_circumflex: return '^';
-        case XK_dead_tilde: return '~';
-        case XK_dead_macron: return 0xAF;
-        case XK_dead_breve: return 0x2D8;
-        case XK_dead_abovedot: return 0x2D9;
-        case XK_dead_diaeresis: return 0xA8;
-        case XK_dead_abovering: return 0x2DA;
-        case XK_dead_doubleacute: return 0x2DD;
-        case XK_dead_caron: return 0x2C7;
-        case XK_dead_cedilla: return 0xB8;
-        case XK_dead_ogonek: return 0x2DB;
-        default: return 0;
+        case XK_dead_grave:
+            return '`';
+        case XK_dead_acute:
+            return 0xB4;
+        case XK_dead_circumflex:
+            return '^';
+        case XK_dead_tilde:
+            return '~';
+        case XK_dead_macron:
+            return 0xAF;
+        case XK_dead_breve:
+            return 0x2D8;
+        case XK_dead_abovedot:
+            return 0x2D9;
+        case XK_dead_diaeresis:
+            return 0xA8;
+        case XK_dead_abovering:
+            return 0x2DA;
+        case XK_dead_doubleacute:
+            return 0x2DD;
+        case XK_dead_caron:
+            return 0x2C7;
+        case XK_dead_cedilla:
+            return 0xB8;
+        case XK_dead_ogonek:
+            return 0x2DB;
+        default:
+            return 0;
     }
 }
 
@@ -342,23 +452,37 @@ std::uint32_t charOfKeysym(KeySym ks) {
         return static_cast<std::uint32_t>('0' + (ks - XK_KP_0));
     }
     switch (ks) {
-        case XK_BackSpace: return 0x08;
+        case XK_BackSpace:
+            return 0x08;
         case XK_Tab:
         case XK_ISO_Left_Tab:
-        case XK_KP_Tab: return 0x09;
+        case XK_KP_Tab:
+            return 0x09;
         case XK_Return:
-        case XK_KP_Enter: return 0x0D;
-        case XK_Escape: return 0x1B;
-        case XK_KP_Space: return ' ';
-        case XK_KP_Equal: return '=';
-        case XK_KP_Multiply: return '*';
-        case XK_KP_Add: return '+';
-        case XK_KP_Separator: return ',';
-        case XK_KP_Subtract: return '-';
-        case XK_KP_Decimal: return '.';
-        case XK_KP_Divide: return '/';
-        case XK_EuroSign: return 0x20AC;
-        default: return 0;
+        case XK_KP_Enter:
+            return 0x0D;
+        case XK_Escape:
+            return 0x1B;
+        case XK_KP_Space:
+            return ' ';
+        case XK_KP_Equal:
+            return '=';
+        case XK_KP_Multiply:
+            return '*';
+        case XK_KP_Add:
+            return '+';
+        case XK_KP_Separator:
+            return ',';
+        case XK_KP_Subtract:
+            return '-';
+        case XK_KP_Decimal:
+            return '.';
+        case XK_KP_Divide:
+            return '/';
+        case XK_EuroSign:
+            return 0x20AC;
+        default:
+            return 0;
     }
 }
 
@@ -367,16 +491,25 @@ std::uint32_t controlCharOf(KeySym ks) {
     if (ks >= XK_a && ks <= XK_z) return static_cast<std::uint32_t>(ks - XK_a + 1);
     if (ks >= XK_A && ks <= XK_Z) return static_cast<std::uint32_t>(ks - XK_A + 1);
     switch (ks) {
-        case XK_bracketleft: return 0x1B;
-        case XK_backslash: return 0x1C;
-        case XK_bracketright: return 0x1D;
-        case XK_asciicircum: return 0x1E;
-        case XK_underscore: return 0x1F;
-        case XK_space: return ' ';
-        case XK_BackSpace: return 0x7F;
+        case XK_bracketleft:
+            return 0x1B;
+        case XK_backslash:
+            return 0x1C;
+        case XK_bracketright:
+            return 0x1D;
+        case XK_asciicircum:
+            return 0x1E;
+        case XK_underscore:
+            return 0x1F;
+        case XK_space:
+            return ' ';
+        case XK_BackSpace:
+            return 0x7F;
         case XK_Return:
-        case XK_KP_Enter: return 0x0A;
-        default: return 0;
+        case XK_KP_Enter:
+            return 0x0A;
+        default:
+            return 0;
     }
 }
 
@@ -530,9 +663,10 @@ HKL WINAPI GetKeyboardLayout(DWORD) {
     return reinterpret_cast<HKL>(static_cast<ULONG_PTR>(0x04090409));
 }
 
-int WINAPI ToUnicodeEx(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWSTR buffer, int bufferSize, UINT,
-                       HKL) {
-    if (keyState == nullptr || buffer == nullptr || bufferSize <= 0 || virtualKey == 0 || virtualKey > 255) {
+int WINAPI ToUnicodeEx(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWSTR buffer,
+                       int bufferSize, UINT, HKL) {
+    if (keyState == nullptr || buffer == nullptr || bufferSize <= 0 || virtualKey == 0 ||
+        virtualKey > 255) {
         return 0;
     }
     if (detail::display() == nullptr) {
@@ -557,7 +691,8 @@ int WINAPI ToUnicodeEx(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPW
     if (altGr) mods |= km.level3Mask;
     unsigned consumed = 0;
     KeySym ks = NoSymbol;
-    if (!XkbTranslateKeyCode(km.xkb, static_cast<KeyCode>(kc), mods, &consumed, &ks) || ks == NoSymbol) {
+    if (!XkbTranslateKeyCode(km.xkb, static_cast<KeyCode>(kc), mods, &consumed, &ks) ||
+        ks == NoSymbol) {
         return 0;
     }
     if (altGr && (km.level3Mask == 0 || (consumed & km.level3Mask) == 0)) {
@@ -589,9 +724,10 @@ int WINAPI ToUnicodeEx(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPW
     return detail::writeUtf16(c, buffer, bufferSize);
 }
 
-int WINAPI ToUnicode(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWSTR buffer, int bufferSize,
-                     UINT flags) {
-    return ToUnicodeEx(virtualKey, scanCode, keyState, buffer, bufferSize, flags, GetKeyboardLayout(0));
+int WINAPI ToUnicode(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWSTR buffer,
+                     int bufferSize, UINT flags) {
+    return ToUnicodeEx(virtualKey, scanCode, keyState, buffer, bufferSize, flags,
+                       GetKeyboardLayout(0));
 }
 
 namespace {
@@ -600,22 +736,49 @@ namespace {
 bool fixedScan(UINT vk, detail::KeyInfo& out) {
     switch (vk) {
         case VK_SHIFT:
-        case VK_LSHIFT: out = {VK_SHIFT, VK_LSHIFT, 0x2A, false}; return true;
-        case VK_RSHIFT: out = {VK_SHIFT, VK_RSHIFT, 0x36, false}; return true;
+        case VK_LSHIFT:
+            out = {VK_SHIFT, VK_LSHIFT, 0x2A, false};
+            return true;
+        case VK_RSHIFT:
+            out = {VK_SHIFT, VK_RSHIFT, 0x36, false};
+            return true;
         case VK_CONTROL:
-        case VK_LCONTROL: out = {VK_CONTROL, VK_LCONTROL, 0x1D, false}; return true;
-        case VK_RCONTROL: out = {VK_CONTROL, VK_RCONTROL, 0x1D, true}; return true;
+        case VK_LCONTROL:
+            out = {VK_CONTROL, VK_LCONTROL, 0x1D, false};
+            return true;
+        case VK_RCONTROL:
+            out = {VK_CONTROL, VK_RCONTROL, 0x1D, true};
+            return true;
         case VK_MENU:
-        case VK_LMENU: out = {VK_MENU, VK_LMENU, 0x38, false}; return true;
-        case VK_RMENU: out = {VK_MENU, VK_RMENU, 0x38, true}; return true;
-        case VK_DIVIDE: out = {VK_DIVIDE, 0, 0x35, true}; return true;
-        case VK_SNAPSHOT: out = {VK_SNAPSHOT, 0, 0x37, true}; return true;
-        case VK_LWIN: out = {VK_LWIN, 0, 0x5B, true}; return true;
-        case VK_RWIN: out = {VK_RWIN, 0, 0x5C, true}; return true;
-        case VK_APPS: out = {VK_APPS, 0, 0x5D, true}; return true;
-        case VK_PAUSE: out = {VK_PAUSE, 0, 0x45, false}; return true;
-        case VK_NUMLOCK: out = {VK_NUMLOCK, 0, 0x45, true}; return true;
-        default: return false;
+        case VK_LMENU:
+            out = {VK_MENU, VK_LMENU, 0x38, false};
+            return true;
+        case VK_RMENU:
+            out = {VK_MENU, VK_RMENU, 0x38, true};
+            return true;
+        case VK_DIVIDE:
+            out = {VK_DIVIDE, 0, 0x35, true};
+            return true;
+        case VK_SNAPSHOT:
+            out = {VK_SNAPSHOT, 0, 0x37, true};
+            return true;
+        case VK_LWIN:
+            out = {VK_LWIN, 0, 0x5B, true};
+            return true;
+        case VK_RWIN:
+            out = {VK_RWIN, 0, 0x5C, true};
+            return true;
+        case VK_APPS:
+            out = {VK_APPS, 0, 0x5D, true};
+            return true;
+        case VK_PAUSE:
+            out = {VK_PAUSE, 0, 0x45, false};
+            return true;
+        case VK_NUMLOCK:
+            out = {VK_NUMLOCK, 0, 0x45, true};
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -650,7 +813,8 @@ UINT scanOfKey(UINT vk, bool withPrefix) {
                 }
             }
             if (!found && vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
-                static constexpr BYTE numpad[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+                static constexpr BYTE numpad[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B,
+                                                    0x4C, 0x4D, 0x47, 0x48, 0x49};
                 k = {static_cast<BYTE>(vk), 0, numpad[vk - VK_NUMPAD0], false};
                 found = true;
             } else if (!found && vk == VK_DECIMAL) {
@@ -697,17 +861,28 @@ UINT charOfKey(UINT vk) {
         return vk;
     }
     switch (vk) {
-        case VK_BACK: return 0x08;
-        case VK_TAB: return 0x09;
-        case VK_RETURN: return 0x0D;
-        case VK_ESCAPE: return 0x1B;
-        case VK_SPACE: return ' ';
-        case VK_MULTIPLY: return '*';
-        case VK_ADD: return '+';
-        case VK_SUBTRACT: return '-';
-        case VK_DECIMAL: return '.';
-        case VK_DIVIDE: return '/';
-        default: break;
+        case VK_BACK:
+            return 0x08;
+        case VK_TAB:
+            return 0x09;
+        case VK_RETURN:
+            return 0x0D;
+        case VK_ESCAPE:
+            return 0x1B;
+        case VK_SPACE:
+            return ' ';
+        case VK_MULTIPLY:
+            return '*';
+        case VK_ADD:
+            return '+';
+        case VK_SUBTRACT:
+            return '-';
+        case VK_DECIMAL:
+            return '.';
+        case VK_DIVIDE:
+            return '/';
+        default:
+            break;
     }
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
         return '0' + (vk - VK_NUMPAD0);
@@ -736,12 +911,18 @@ UINT charOfKey(UINT vk) {
 UINT WINAPI MapVirtualKeyA(UINT code, UINT mapType) {
     // The keymap is read when a display is open; without one the US layout answers.
     switch (mapType) {
-        case MAPVK_VK_TO_VSC: return scanOfKey(code, false);
-        case MAPVK_VK_TO_VSC_EX: return scanOfKey(code, true);
-        case MAPVK_VSC_TO_VK: return keyOfScan(code, false);
-        case MAPVK_VSC_TO_VK_EX: return keyOfScan(code, true);
-        case MAPVK_VK_TO_CHAR: return charOfKey(code);
-        default: return 0;
+        case MAPVK_VK_TO_VSC:
+            return scanOfKey(code, false);
+        case MAPVK_VK_TO_VSC_EX:
+            return scanOfKey(code, true);
+        case MAPVK_VSC_TO_VK:
+            return keyOfScan(code, false);
+        case MAPVK_VSC_TO_VK_EX:
+            return keyOfScan(code, true);
+        case MAPVK_VK_TO_CHAR:
+            return charOfKey(code);
+        default:
+            return 0;
     }
 }
 

@@ -66,9 +66,10 @@ Display* display() {
     // Toggles start as the server has them.
     XkbStateRec st{};
     if (XkbGetState(d, XkbUseCoreKbd, &st) == Success) {
-        s.keyState[VK_CAPITAL] = static_cast<BYTE>((s.keyState[VK_CAPITAL] & 0x80) | ((st.locked_mods & LockMask) ? 1 : 0));
-        s.keyState[VK_NUMLOCK] =
-            static_cast<BYTE>((s.keyState[VK_NUMLOCK] & 0x80) | ((st.locked_mods & s.numLockMask) ? 1 : 0));
+        s.keyState[VK_CAPITAL] = static_cast<BYTE>((s.keyState[VK_CAPITAL] & 0x80) |
+                                                   ((st.locked_mods & LockMask) ? 1 : 0));
+        s.keyState[VK_NUMLOCK] = static_cast<BYTE>((s.keyState[VK_NUMLOCK] & 0x80) |
+                                                   ((st.locked_mods & s.numLockMask) ? 1 : 0));
     }
     return d;
 }
@@ -99,7 +100,9 @@ bool sameClassName(const std::string& a, LPCSTR b) {
         return false;
     }
     for (std::size_t i = 0; i < n; ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        auto lower = [](char c) {
+            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        };
         if (lower(a[i]) != lower(b[i])) {
             return false;
         }
@@ -126,7 +129,9 @@ WndClass* findClass(LPCSTR name) {
 }
 
 // A window's DC is its handle plus 2; the screen's is a value no window handle takes.
-HDC dcOf(const Wnd& w) { return reinterpret_cast<HDC>(reinterpret_cast<std::uintptr_t>(w.handle) + 2); }
+HDC dcOf(const Wnd& w) {
+    return reinterpret_cast<HDC>(reinterpret_cast<std::uintptr_t>(w.handle) + 2);
+}
 HDC screenDC() { return reinterpret_cast<HDC>(static_cast<std::uintptr_t>(0x8)); }
 bool isScreenDC(HDC dc) { return dc == screenDC(); }
 
@@ -204,7 +209,8 @@ void post(Wnd& w, UINT message, WPARAM wParam, LPARAM lParam, DWORD time, int ro
 }
 
 LPARAM clientPos(int x, int y) {
-    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y)));
+    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)),
+                      static_cast<WORD>(static_cast<SHORT>(y)));
 }
 
 // Whether any key of the virtual key is down by X's account.
@@ -254,7 +260,11 @@ void translateKey(Wnd& w, XKeyEvent& ev, bool press) {
     UINT message = press ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
 
     Queued q;
-    q.msg = MSG{w.handle, message, vk, static_cast<LPARAM>(lp), static_cast<DWORD>(ev.time),
+    q.msg = MSG{w.handle,
+                message,
+                vk,
+                static_cast<LPARAM>(lp),
+                static_cast<DWORD>(ev.time),
                 POINT{ev.x_root, ev.y_root}};
     q.input = true;
     q.vk = vk;
@@ -285,9 +295,21 @@ void translateButton(Wnd& w, XButtonEvent& ev, bool press) {
     WPARAM flag = 0;
     WORD xbutton = 0;
     switch (ev.button) {
-        case Button1: message = press ? WM_LBUTTONDOWN : WM_LBUTTONUP; vk = VK_LBUTTON; flag = MK_LBUTTON; break;
-        case Button2: message = press ? WM_MBUTTONDOWN : WM_MBUTTONUP; vk = VK_MBUTTON; flag = MK_MBUTTON; break;
-        case Button3: message = press ? WM_RBUTTONDOWN : WM_RBUTTONUP; vk = VK_RBUTTON; flag = MK_RBUTTON; break;
+        case Button1:
+            message = press ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+            vk = VK_LBUTTON;
+            flag = MK_LBUTTON;
+            break;
+        case Button2:
+            message = press ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+            vk = VK_MBUTTON;
+            flag = MK_MBUTTON;
+            break;
+        case Button3:
+            message = press ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+            vk = VK_RBUTTON;
+            flag = MK_RBUTTON;
+            break;
         case Button4:
         case Button5:
         case 6:
@@ -300,7 +322,8 @@ void translateButton(Wnd& w, XButtonEvent& ev, bool press) {
             // Wheel messages carry screen coordinates.
             post(w, vertical ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL,
                  MAKEWPARAM(static_cast<WORD>(mk), static_cast<WORD>(static_cast<SHORT>(delta))),
-                 clientPos(ev.x_root, ev.y_root), static_cast<DWORD>(ev.time), ev.x_root, ev.y_root);
+                 clientPos(ev.x_root, ev.y_root), static_cast<DWORD>(ev.time), ev.x_root,
+                 ev.y_root);
             return;
         }
         case 8:
@@ -310,12 +333,17 @@ void translateButton(Wnd& w, XButtonEvent& ev, bool press) {
             flag = ev.button == 8 ? MK_XBUTTON1 : MK_XBUTTON2;
             xbutton = ev.button == 8 ? XBUTTON1 : XBUTTON2;
             break;
-        default: return;
+        default:
+            return;
     }
     mk = press ? (mk | flag) : (mk & ~flag);
     Queued q;
-    q.msg = MSG{w.handle, message, MAKEWPARAM(static_cast<WORD>(mk), xbutton), clientPos(ev.x, ev.y),
-                static_cast<DWORD>(ev.time), POINT{ev.x_root, ev.y_root}};
+    q.msg = MSG{w.handle,
+                message,
+                MAKEWPARAM(static_cast<WORD>(mk), xbutton),
+                clientPos(ev.x, ev.y),
+                static_cast<DWORD>(ev.time),
+                POINT{ev.x_root, ev.y_root}};
     q.input = true;
     q.vk = vk;
     q.down = press;
@@ -341,12 +369,14 @@ void translateConfigure(Wnd& w, XConfigureEvent& ev) {
         w.clientHeight = ev.height;
         resizeGLChild(w);
     }
-    w.frame = RECT{rootX - m.left, rootY - m.top, rootX + w.clientWidth + m.right, rootY + w.clientHeight + m.bottom};
+    w.frame = RECT{rootX - m.left, rootY - m.top, rootX + w.clientWidth + m.right,
+                   rootY + w.clientHeight + m.bottom};
     if (!w.minimized && (w.clientWidth != w.sentWidth || w.clientHeight != w.sentHeight)) {
         w.sentWidth = w.clientWidth;
         w.sentHeight = w.clientHeight;
         post(w, WM_SIZE, SIZE_RESTORED,
-             MAKELPARAM(static_cast<WORD>(w.clientWidth), static_cast<WORD>(w.clientHeight)), nowMs(), 0, 0);
+             MAKELPARAM(static_cast<WORD>(w.clientWidth), static_cast<WORD>(w.clientHeight)),
+             nowMs(), 0, 0);
     }
     if (rootX != w.sentOrigin.x || rootY != w.sentOrigin.y) {
         w.sentOrigin = POINT{rootX, rootY};
@@ -366,18 +396,32 @@ void translate(XEvent& ev) {
         return;
     }
     switch (ev.type) {
-        case KeyPress: translateKey(*w, ev.xkey, true); break;
-        case KeyRelease: translateKey(*w, ev.xkey, false); break;
-        case ButtonPress: translateButton(*w, ev.xbutton, true); break;
-        case ButtonRelease: translateButton(*w, ev.xbutton, false); break;
+        case KeyPress:
+            translateKey(*w, ev.xkey, true);
+            break;
+        case KeyRelease:
+            translateKey(*w, ev.xkey, false);
+            break;
+        case ButtonPress:
+            translateButton(*w, ev.xbutton, true);
+            break;
+        case ButtonRelease:
+            translateButton(*w, ev.xbutton, false);
+            break;
         case MotionNotify: {
             Queued q;
-            q.msg = MSG{w->handle, WM_MOUSEMOVE, mouseKeys(ev.xmotion.state), clientPos(ev.xmotion.x, ev.xmotion.y),
-                        static_cast<DWORD>(ev.xmotion.time), POINT{ev.xmotion.x_root, ev.xmotion.y_root}};
+            q.msg = MSG{w->handle,
+                        WM_MOUSEMOVE,
+                        mouseKeys(ev.xmotion.state),
+                        clientPos(ev.xmotion.x, ev.xmotion.y),
+                        static_cast<DWORD>(ev.xmotion.time),
+                        POINT{ev.xmotion.x_root, ev.xmotion.y_root}};
             s.queue.push_back(q);
             break;
         }
-        case ConfigureNotify: translateConfigure(*w, ev.xconfigure); break;
+        case ConfigureNotify:
+            translateConfigure(*w, ev.xconfigure);
+            break;
         case ClientMessage:
             if (ev.xclient.message_type == s.wmProtocols && ev.xclient.format == 32 &&
                 static_cast<Atom>(ev.xclient.data.l[0]) == s.wmDeleteWindow) {
@@ -408,10 +452,13 @@ void translate(XEvent& ev) {
                 w->sentWidth = w->clientWidth;
                 w->sentHeight = w->clientHeight;
                 post(*w, WM_SIZE, SIZE_RESTORED,
-                     MAKELPARAM(static_cast<WORD>(w->clientWidth), static_cast<WORD>(w->clientHeight)), nowMs(), 0, 0);
+                     MAKELPARAM(static_cast<WORD>(w->clientWidth),
+                                static_cast<WORD>(w->clientHeight)),
+                     nowMs(), 0, 0);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -38,12 +38,12 @@ struct Wnd {
     DWORD exStyle = 0;
     std::string text;
 
-    ::Window xwin = 0;        // the client area
-    ::Window glwin = 0;       // the GL child, once a pixel format is set
+    ::Window xwin = 0;   // the client area
+    ::Window glwin = 0;  // the GL child, once a pixel format is set
     Colormap glColormap = 0;
     int pixelFormat = 0;
 
-    RECT frame{};             // frame rectangle, screen coordinates
+    RECT frame{};  // frame rectangle, screen coordinates
     int clientWidth = 0;
     int clientHeight = 0;
     // What WM_SIZE and WM_MOVE last said, so that the server's confirmations send nothing.
@@ -66,8 +66,8 @@ struct Wnd {
 struct Queued {
     MSG msg{};
     bool input = false;
-    BYTE vk = 0;          // key or button changed (0: none)
-    BYTE sideVk = 0;      // VK_LSHIFT ... VK_RMENU for modifiers
+    BYTE vk = 0;      // key or button changed (0: none)
+    BYTE sideVk = 0;  // VK_LSHIFT ... VK_RMENU for modifiers
     bool down = false;
     bool repeat = false;
     int capsToggle = -1;  // -1: unchanged, else the Caps Lock toggle after the message
@@ -99,7 +99,7 @@ struct Session {
 
     std::deque<Queued> queue;
     BYTE keyState[256]{};
-    bool keyDownX[256]{};     // keys down as X reported them (by keycode), for repeats
+    bool keyDownX[256]{};  // keys down as X reported them (by keycode), for repeats
     HWND capture = nullptr;
     int cursorCount = 0;
 };

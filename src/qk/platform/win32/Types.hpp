@@ -99,11 +99,15 @@ struct SIZE {
 // A resource or atom given where a name is expected: an integer below 0x10000 in the pointer.
 struct IntResource {
     WORD id;
-    operator LPCSTR() const noexcept { return reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(id)); }
+    operator LPCSTR() const noexcept {
+        return reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(id));
+    }
 };
 constexpr IntResource MAKEINTRESOURCEA(WORD id) noexcept { return IntResource{id}; }
 constexpr IntResource MAKEINTATOM(ATOM atom) noexcept { return IntResource{atom}; }
-inline bool IS_INTRESOURCE(LPCSTR p) noexcept { return (reinterpret_cast<ULONG_PTR>(p) >> 16) == 0; }
+inline bool IS_INTRESOURCE(LPCSTR p) noexcept {
+    return (reinterpret_cast<ULONG_PTR>(p) >> 16) == 0;
+}
 
 // A handle constant such as HWND_TOPMOST ((HWND)-1) or INVALID_HANDLE_VALUE.
 template <typename H>
@@ -118,9 +122,17 @@ constexpr BYTE LOBYTE(ULONG_PTR v) noexcept { return static_cast<BYTE>(v & 0xFF)
 constexpr BYTE HIBYTE(ULONG_PTR v) noexcept { return static_cast<BYTE>((v >> 8) & 0xFF); }
 constexpr DWORD MAKELONG(WORD lo, WORD hi) noexcept { return DWORD(lo) | (DWORD(hi) << 16); }
 // Both pack two 16-bit halves into the low 32 bits, zero-extended as the 64-bit platform does.
-constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) noexcept { return static_cast<LPARAM>(MAKELONG(lo, hi)); }
-constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) noexcept { return static_cast<WPARAM>(MAKELONG(lo, hi)); }
-constexpr int GET_X_LPARAM(LPARAM l) noexcept { return static_cast<SHORT>(LOWORD(static_cast<ULONG_PTR>(l))); }
-constexpr int GET_Y_LPARAM(LPARAM l) noexcept { return static_cast<SHORT>(HIWORD(static_cast<ULONG_PTR>(l))); }
+constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) noexcept {
+    return static_cast<LPARAM>(MAKELONG(lo, hi));
+}
+constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) noexcept {
+    return static_cast<WPARAM>(MAKELONG(lo, hi));
+}
+constexpr int GET_X_LPARAM(LPARAM l) noexcept {
+    return static_cast<SHORT>(LOWORD(static_cast<ULONG_PTR>(l)));
+}
+constexpr int GET_Y_LPARAM(LPARAM l) noexcept {
+    return static_cast<SHORT>(HIWORD(static_cast<ULONG_PTR>(l)));
+}
 
 }  // namespace qk::win32

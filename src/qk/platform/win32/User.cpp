@@ -78,9 +78,11 @@ void setXTitle(Wnd& w) {
     Session& s = session();
     const std::string utf8 = toUtf8(w.text);
     XChangeProperty(s.dpy, w.xwin, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(w.text.data()), static_cast<int>(w.text.size()));
+                    reinterpret_cast<const unsigned char*>(w.text.data()),
+                    static_cast<int>(w.text.size()));
     XChangeProperty(s.dpy, w.xwin, s.netWmName, s.utf8String, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+                    reinterpret_cast<const unsigned char*>(utf8.data()),
+                    static_cast<int>(utf8.size()));
 }
 
 // Decorations through the Motif hints: a caption gets all, a frame only a border, a bare
@@ -163,7 +165,8 @@ void notifyGeometry(HWND hwnd) {
     if (origin.x != w->sentOrigin.x || origin.y != w->sentOrigin.y) {
         w->sentOrigin = origin;
         send(hwnd, WM_MOVE, 0,
-             MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(origin.x)), static_cast<WORD>(static_cast<SHORT>(origin.y))));
+             MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(origin.x)),
+                        static_cast<WORD>(static_cast<SHORT>(origin.y))));
     }
 }
 
@@ -178,7 +181,8 @@ void applyFrame(Wnd& w, const RECT& frame) {
     w.clientWidth = cw;
     w.clientHeight = ch;
     w.ownConfigureSerial = NextRequest(s.dpy);
-    XMoveResizeWindow(s.dpy, w.xwin, frame.left + m.left, frame.top + m.top, static_cast<unsigned>(std::max(1, cw)),
+    XMoveResizeWindow(s.dpy, w.xwin, frame.left + m.left, frame.top + m.top,
+                      static_cast<unsigned>(std::max(1, cw)),
                       static_cast<unsigned>(std::max(1, ch)));
     // A window manager keeps its own idea of the position unless told it is the user's.
     XSizeHints hints{};
@@ -237,8 +241,8 @@ void mapAndFocus(Wnd& w) {
 
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
     if (wc == nullptr || wc->cbSize != sizeof(WNDCLASSEXA) || wc->lpfnWndProc == nullptr ||
-        wc->lpszClassName == nullptr || IS_INTRESOURCE(wc->lpszClassName) || wc->lpszClassName[0] == '\0' ||
-        wc->cbWndExtra < 0 || wc->cbClsExtra < 0) {
+        wc->lpszClassName == nullptr || IS_INTRESOURCE(wc->lpszClassName) ||
+        wc->lpszClassName[0] == '\0' || wc->cbWndExtra < 0 || wc->cbClsExtra < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -271,7 +275,8 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE) {
         SetLastError(ERROR_CLASS_HAS_WINDOWS);
         return FALSE;
     }
-    std::erase_if(session().classes, [c](const std::unique_ptr<WndClass>& p) { return p.get() == c; });
+    std::erase_if(session().classes,
+                  [c](const std::unique_ptr<WndClass>& p) { return p.get() == c; });
     return TRUE;
 }
 
@@ -299,8 +304,9 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
 // ---------------------------------------------------------------------------------------
 // Windows
 
-HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                            int y, int width, int height, HWND parent, HMENU menu,
+                            HINSTANCE instance, LPVOID param) {
     WndClass* cls = detail::findClass(className);
     if (cls == nullptr) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -347,13 +353,14 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     w.clientHeight = std::max(0, height - static_cast<int>(m.top + m.bottom));
 
     XSetWindowAttributes attrs{};
-    attrs.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                       StructureNotifyMask | FocusChangeMask | ExposureMask;
+    attrs.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                       PointerMotionMask | StructureNotifyMask | FocusChangeMask | ExposureMask;
     attrs.background_pixmap = None;
     detail::XErrorTrap trap;
-    w.xwin = XCreateWindow(d, s.root, x + m.left, y + m.top, static_cast<unsigned>(std::max(1, w.clientWidth)),
-                           static_cast<unsigned>(std::max(1, w.clientHeight)), 0, CopyFromParent, InputOutput,
-                           nullptr, CWEventMask | CWBackPixmap, &attrs);
+    w.xwin = XCreateWindow(d, s.root, x + m.left, y + m.top,
+                           static_cast<unsigned>(std::max(1, w.clientWidth)),
+                           static_cast<unsigned>(std::max(1, w.clientHeight)), 0, CopyFromParent,
+                           InputOutput, nullptr, CWEventMask | CWBackPixmap, &attrs);
     if (w.xwin == 0 || trap.failed()) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -386,8 +393,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     s.windows[reinterpret_cast<std::uintptr_t>(hwnd)] = std::move(owned);
     ++cls->windows;
 
-    CREATESTRUCTA cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
-                     className, exStyle};
+    CREATESTRUCTA cs{
+        param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+        windowName, className, exStyle};
     try {
         if (send(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == 0) {
             if (alive(hwnd) != nullptr) {
@@ -471,13 +479,16 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             }
             return TRUE;
         }
-        case WM_CLOSE: DestroyWindow(hwnd); return 0;
+        case WM_CLOSE:
+            DestroyWindow(hwnd);
+            return 0;
         case WM_SETTEXT:
             w->text = lParam != 0 ? reinterpret_cast<LPCSTR>(lParam) : "";
             setXTitle(*w);
             XFlush(session().dpy);
             return TRUE;
-        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(w->text.size());
         case WM_GETTEXT: {
             auto* out = reinterpret_cast<LPSTR>(lParam);
             if (out == nullptr || wParam == 0) {
@@ -496,14 +507,24 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case WM_SYSCOMMAND:
             switch (wParam & 0xFFF0) {
-                case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
-                case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
-                case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
-                case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
-                default: break;
+                case SC_CLOSE:
+                    SendMessageA(hwnd, WM_CLOSE, 0, 0);
+                    break;
+                case SC_MINIMIZE:
+                    ShowWindow(hwnd, SW_MINIMIZE);
+                    break;
+                case SC_RESTORE:
+                    ShowWindow(hwnd, SW_RESTORE);
+                    break;
+                case SC_MAXIMIZE:
+                    ShowWindow(hwnd, SW_MAXIMIZE);
+                    break;
+                default:
+                    break;
             }
             return 0;
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -513,14 +534,23 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index) {
         return 0;
     }
     switch (index) {
-        case GWLP_USERDATA: return w->userData;
-        case GWL_STYLE: return static_cast<LONG_PTR>(w->style | (w->visible ? WS_VISIBLE : 0));
-        case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
-        case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-        case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-        case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent);
-        case GWLP_ID: return w->id;
-        default: SetLastError(ERROR_INVALID_INDEX); return 0;
+        case GWLP_USERDATA:
+            return w->userData;
+        case GWL_STYLE:
+            return static_cast<LONG_PTR>(w->style | (w->visible ? WS_VISIBLE : 0));
+        case GWL_EXSTYLE:
+            return static_cast<LONG_PTR>(w->exStyle);
+        case GWLP_WNDPROC:
+            return reinterpret_cast<LONG_PTR>(w->proc);
+        case GWLP_HINSTANCE:
+            return reinterpret_cast<LONG_PTR>(w->instance);
+        case GWLP_HWNDPARENT:
+            return reinterpret_cast<LONG_PTR>(w->parent);
+        case GWLP_ID:
+            return w->id;
+        default:
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
     }
 }
 
@@ -531,13 +561,19 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     }
     LONG_PTR old = 0;
     switch (index) {
-        case GWLP_USERDATA: old = w->userData; w->userData = value; return old;
+        case GWLP_USERDATA:
+            old = w->userData;
+            w->userData = value;
+            return old;
         case GWL_STYLE:
             // The frame changes with the next SetWindowPos(SWP_FRAMECHANGED), as on the platform.
             old = static_cast<LONG_PTR>(w->style | (w->visible ? WS_VISIBLE : 0));
             w->style = static_cast<DWORD>(value) & ~WS_VISIBLE;
             return old;
-        case GWL_EXSTYLE: old = static_cast<LONG_PTR>(w->exStyle); w->exStyle = static_cast<DWORD>(value); return old;
+        case GWL_EXSTYLE:
+            old = static_cast<LONG_PTR>(w->exStyle);
+            w->exStyle = static_cast<DWORD>(value);
+            return old;
         case GWLP_WNDPROC:
             if (value == 0) {
                 SetLastError(ERROR_INVALID_PARAMETER);
@@ -550,12 +586,19 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
             old = reinterpret_cast<LONG_PTR>(w->instance);
             w->instance = reinterpret_cast<HINSTANCE>(value);
             return old;
-        case GWLP_ID: old = w->id; w->id = value; return old;
-        default: SetLastError(ERROR_INVALID_INDEX); return 0;
+        case GWLP_ID:
+            old = w->id;
+            w->id = value;
+            return old;
+        default:
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
     }
 }
 
-LONG WINAPI GetWindowLongA(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtrA(hwnd, index)); }
+LONG WINAPI GetWindowLongA(HWND hwnd, int index) {
+    return static_cast<LONG>(GetWindowLongPtrA(hwnd, index));
+}
 
 LONG WINAPI SetWindowLongA(HWND hwnd, int index, LONG value) {
     if (index == GWLP_WNDPROC || index == GWLP_HINSTANCE) {
@@ -689,15 +732,18 @@ BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text) {
     if (detail::findWindow(hwnd) == nullptr) {
         return FALSE;
     }
-    return SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : "")) != 0 ? TRUE
-                                                                                                         : FALSE;
+    return SendMessageA(hwnd, WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(text != nullptr ? text : "")) != 0
+               ? TRUE
+               : FALSE;
 }
 
 int WINAPI GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
     if (detail::findWindow(hwnd) == nullptr || buffer == nullptr || size <= 0) {
         return 0;
     }
-    return static_cast<int>(DefWindowProcA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(DefWindowProcA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size),
+                                           reinterpret_cast<LPARAM>(buffer)));
 }
 
 BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect) {
@@ -806,8 +852,9 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
     BYTE state[256];
     GetKeyboardState(state);
     WCHAR units[4] = {};
-    const int n = ToUnicodeEx(static_cast<UINT>(msg->wParam), (static_cast<ULONG_PTR>(msg->lParam) >> 16) & 0xFF,
-                              state, units, 4, 0, GetKeyboardLayout(0));
+    const int n = ToUnicodeEx(static_cast<UINT>(msg->wParam),
+                              (static_cast<ULONG_PTR>(msg->lParam) >> 16) & 0xFF, state, units, 4,
+                              0, GetKeyboardLayout(0));
     if (n <= 0) {
         return FALSE;
     }
@@ -855,8 +902,8 @@ HWND WINAPI SetCapture(HWND hwnd) {
     const HWND previous = s.capture;
     s.capture = hwnd;
     if (w->visible) {
-        XGrabPointer(s.dpy, w->xwin, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                     GrabModeAsync, None, None, CurrentTime);
+        XGrabPointer(s.dpy, w->xwin, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
         XFlush(s.dpy);
     }
     if (previous != nullptr && previous != hwnd) {

@@ -229,8 +229,8 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
 // Without a display it fails with ERROR_NO_DISPLAY. A window procedure that throws during
 // creation leaves no window behind; the error passes on to the caller.
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                            int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                            LPVOID param);
+                            int y, int width, int height, HWND parent, HMENU menu,
+                            HINSTANCE instance, LPVOID param);
 // Sends WM_DESTROY, then WM_NCDESTROY. A dead handle gives FALSE and ERROR_INVALID_WINDOW_HANDLE.
 BOOL WINAPI DestroyWindow(HWND hwnd);
 BOOL WINAPI IsWindow(HWND hwnd);

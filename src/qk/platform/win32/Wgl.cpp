@@ -65,17 +65,22 @@ const Glx* glx() {
         g.api.library = dlopen(g.path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (g.api.library == nullptr) {
             const char* why = dlerror();
-            g.failure = "cannot load " + g.path + (why != nullptr ? std::string(": ") + why : std::string());
+            g.failure = "cannot load " + g.path +
+                        (why != nullptr ? std::string(": ") + why : std::string());
             SetLastError(ERROR_NO_GLX);
             return nullptr;
         }
     }
     Glx& a = g.api;
-    if (!resolve(g, a.QueryExtension, "glXQueryExtension") || !resolve(g, a.QueryVersion, "glXQueryVersion") ||
-        !resolve(g, a.GetFBConfigs, "glXGetFBConfigs") || !resolve(g, a.GetFBConfigAttrib, "glXGetFBConfigAttrib") ||
+    if (!resolve(g, a.QueryExtension, "glXQueryExtension") ||
+        !resolve(g, a.QueryVersion, "glXQueryVersion") ||
+        !resolve(g, a.GetFBConfigs, "glXGetFBConfigs") ||
+        !resolve(g, a.GetFBConfigAttrib, "glXGetFBConfigAttrib") ||
         !resolve(g, a.GetVisualFromFBConfig, "glXGetVisualFromFBConfig") ||
-        !resolve(g, a.CreateNewContext, "glXCreateNewContext") || !resolve(g, a.DestroyContext, "glXDestroyContext") ||
-        !resolve(g, a.MakeCurrent, "glXMakeCurrent") || !resolve(g, a.SwapBuffers, "glXSwapBuffers") ||
+        !resolve(g, a.CreateNewContext, "glXCreateNewContext") ||
+        !resolve(g, a.DestroyContext, "glXDestroyContext") ||
+        !resolve(g, a.MakeCurrent, "glXMakeCurrent") ||
+        !resolve(g, a.SwapBuffers, "glXSwapBuffers") ||
         !resolve(g, a.GetProcAddress, "glXGetProcAddressARB")) {
         SetLastError(ERROR_NO_GLX);
         return nullptr;
@@ -117,8 +122,9 @@ const std::vector<PixelFormat>* pixelFormats() {
             return a->GetFBConfigAttrib(s.dpy, configs[i], name, &v) == 0 ? v : 0;
         };
         const int visualType = attr(GLX_X_VISUAL_TYPE);
-        if (!(attr(GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) || !(attr(GLX_RENDER_TYPE) & GLX_RGBA_BIT) ||
-            !attr(GLX_X_RENDERABLE) || attr(GLX_VISUAL_ID) == 0 || attr(GLX_LEVEL) != 0 ||
+        if (!(attr(GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) ||
+            !(attr(GLX_RENDER_TYPE) & GLX_RGBA_BIT) || !attr(GLX_X_RENDERABLE) ||
+            attr(GLX_VISUAL_ID) == 0 || attr(GLX_LEVEL) != 0 ||
             (visualType != GLX_TRUE_COLOR && visualType != GLX_DIRECT_COLOR)) {
             continue;
         }
@@ -137,7 +143,10 @@ const std::vector<PixelFormat>* pixelFormats() {
         f.redShift = shiftOf(vi->red_mask);
         f.greenShift = shiftOf(vi->green_mask);
         f.blueShift = shiftOf(vi->blue_mask);
-        f.alphaShift = f.alpha > 0 ? std::max({f.redShift + f.red, f.greenShift + f.green, f.blueShift + f.blue}) : 0;
+        f.alphaShift =
+            f.alpha > 0
+                ? std::max({f.redShift + f.red, f.greenShift + f.green, f.blueShift + f.blue})
+                : 0;
         XFree(vi);
         f.colorBits = f.red + f.green + f.blue + f.alpha;
         f.depth = attr(GLX_DEPTH_SIZE);
@@ -242,8 +251,9 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
     }
     Session& s = session();
     detail::XErrorTrap trap;
-    detail::GlxContext ctx = g->CreateNewContext(
-        s.dpy, (*formats)[static_cast<std::size_t>(w->pixelFormat - 1)].config, detail::GLX_RGBA_TYPE, nullptr, True);
+    detail::GlxContext ctx =
+        g->CreateNewContext(s.dpy, (*formats)[static_cast<std::size_t>(w->pixelFormat - 1)].config,
+                            detail::GLX_RGBA_TYPE, nullptr, True);
     if (trap.failed() || ctx == nullptr) {
         if (ctx != nullptr) {
             g->DestroyContext(s.dpy, ctx);
@@ -284,7 +294,9 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
     return TRUE;
 }
 
-BOOL WINAPI wglDescribeLayerPlane(HDC, int, int, UINT, LPLAYERPLANEDESCRIPTOR) { return notImplemented(); }
+BOOL WINAPI wglDescribeLayerPlane(HDC, int, int, UINT, LPLAYERPLANEDESCRIPTOR) {
+    return notImplemented();
+}
 
 HGLRC WINAPI wglGetCurrentContext() { return currentContext; }
 HDC WINAPI wglGetCurrentDC() { return currentDC; }
@@ -379,7 +391,9 @@ BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC context) {
 }
 
 BOOL WINAPI wglRealizeLayerPalette(HDC, int, BOOL) { return notImplemented(); }
-int WINAPI wglSetLayerPaletteEntries(HDC, int, int, int, const COLORREF*) { return notImplemented(); }
+int WINAPI wglSetLayerPaletteEntries(HDC, int, int, int, const COLORREF*) {
+    return notImplemented();
+}
 // GLX shares lists only when a context is made; late sharing is not offered.
 BOOL WINAPI wglShareLists(HGLRC, HGLRC) { return notImplemented(); }
 
@@ -408,14 +422,17 @@ BOOL WINAPI wglUseFontOutlinesW(HDC, DWORD, DWORD, DWORD, FLOAT, FLOAT, int, LPG
 
 const char* WINAPI wglGetExtensionsStringEXT() {
     static std::string withSamples;
-    static const char* base = "WGL_ARB_extensions_string WGL_ARB_pixel_format WGL_EXT_extensions_string";
+    static const char* base =
+        "WGL_ARB_extensions_string WGL_ARB_pixel_format WGL_EXT_extensions_string";
     if (const auto* formats = detail::pixelFormats()) {
         const bool multisample =
-            std::any_of(formats->begin(), formats->end(), [](const detail::PixelFormat& f) { return f.samples > 0; });
+            std::any_of(formats->begin(), formats->end(),
+                        [](const detail::PixelFormat& f) { return f.samples > 0; });
         if (multisample) {
             if (withSamples.empty()) {
-                withSamples = std::string("WGL_ARB_extensions_string WGL_ARB_multisample WGL_ARB_pixel_format "
-                                          "WGL_EXT_extensions_string");
+                withSamples = std::string(
+                    "WGL_ARB_extensions_string WGL_ARB_multisample WGL_ARB_pixel_format "
+                    "WGL_EXT_extensions_string");
             }
             return withSamples.c_str();
         }
@@ -445,7 +462,8 @@ Match matchOf(int attribute) {
         case WGL_TRANSPARENT_ARB:
         case WGL_SHARE_DEPTH_ARB:
         case WGL_SHARE_STENCIL_ARB:
-        case WGL_SHARE_ACCUM_ARB: return Match::Exact;
+        case WGL_SHARE_ACCUM_ARB:
+            return Match::Exact;
         case WGL_NUMBER_OVERLAYS_ARB:
         case WGL_NUMBER_UNDERLAYS_ARB:
         case WGL_COLOR_BITS_ARB:
@@ -462,7 +480,8 @@ Match matchOf(int attribute) {
         case WGL_STENCIL_BITS_ARB:
         case WGL_AUX_BUFFERS_ARB:
         case WGL_SAMPLE_BUFFERS_ARB:
-        case WGL_SAMPLES_ARB: return Match::Minimum;
+        case WGL_SAMPLES_ARB:
+            return Match::Minimum;
         // GLX says nothing of the swap method: any is taken.
         case WGL_SWAP_METHOD_ARB:
         case WGL_RED_SHIFT_ARB:
@@ -473,41 +492,97 @@ Match matchOf(int attribute) {
         case WGL_TRANSPARENT_GREEN_VALUE_ARB:
         case WGL_TRANSPARENT_BLUE_VALUE_ARB:
         case WGL_TRANSPARENT_ALPHA_VALUE_ARB:
-        case WGL_TRANSPARENT_INDEX_VALUE_ARB: return Match::Ignore;
-        default: return Match::Invalid;
+        case WGL_TRANSPARENT_INDEX_VALUE_ARB:
+            return Match::Ignore;
+        default:
+            return Match::Invalid;
     }
 }
 
 // The value of an attribute for a format; false for an unknown attribute.
 bool attributeOf(const detail::PixelFormat& f, int attribute, int count, int& value) {
     switch (attribute) {
-        case WGL_NUMBER_PIXEL_FORMATS_ARB: value = count; return true;
-        case WGL_DRAW_TO_WINDOW_ARB: value = 1; return true;
-        case WGL_ACCELERATION_ARB: value = f.slow ? WGL_NO_ACCELERATION_ARB : WGL_FULL_ACCELERATION_ARB; return true;
-        case WGL_SWAP_METHOD_ARB: value = WGL_SWAP_UNDEFINED_ARB; return true;
-        case WGL_SUPPORT_OPENGL_ARB: value = 1; return true;
-        case WGL_DOUBLE_BUFFER_ARB: value = f.doubleBuffer ? 1 : 0; return true;
-        case WGL_STEREO_ARB: value = f.stereo ? 1 : 0; return true;
-        case WGL_PIXEL_TYPE_ARB: value = WGL_TYPE_RGBA_ARB; return true;
-        case WGL_COLOR_BITS_ARB: value = f.colorBits; return true;
-        case WGL_RED_BITS_ARB: value = f.red; return true;
-        case WGL_RED_SHIFT_ARB: value = f.redShift; return true;
-        case WGL_GREEN_BITS_ARB: value = f.green; return true;
-        case WGL_GREEN_SHIFT_ARB: value = f.greenShift; return true;
-        case WGL_BLUE_BITS_ARB: value = f.blue; return true;
-        case WGL_BLUE_SHIFT_ARB: value = f.blueShift; return true;
-        case WGL_ALPHA_BITS_ARB: value = f.alpha; return true;
-        case WGL_ALPHA_SHIFT_ARB: value = f.alphaShift; return true;
-        case WGL_ACCUM_BITS_ARB: value = f.accumRed + f.accumGreen + f.accumBlue + f.accumAlpha; return true;
-        case WGL_ACCUM_RED_BITS_ARB: value = f.accumRed; return true;
-        case WGL_ACCUM_GREEN_BITS_ARB: value = f.accumGreen; return true;
-        case WGL_ACCUM_BLUE_BITS_ARB: value = f.accumBlue; return true;
-        case WGL_ACCUM_ALPHA_BITS_ARB: value = f.accumAlpha; return true;
-        case WGL_DEPTH_BITS_ARB: value = f.depth; return true;
-        case WGL_STENCIL_BITS_ARB: value = f.stencil; return true;
-        case WGL_AUX_BUFFERS_ARB: value = f.aux; return true;
-        case WGL_SAMPLE_BUFFERS_ARB: value = f.sampleBuffers; return true;
-        case WGL_SAMPLES_ARB: value = f.samples; return true;
+        case WGL_NUMBER_PIXEL_FORMATS_ARB:
+            value = count;
+            return true;
+        case WGL_DRAW_TO_WINDOW_ARB:
+            value = 1;
+            return true;
+        case WGL_ACCELERATION_ARB:
+            value = f.slow ? WGL_NO_ACCELERATION_ARB : WGL_FULL_ACCELERATION_ARB;
+            return true;
+        case WGL_SWAP_METHOD_ARB:
+            value = WGL_SWAP_UNDEFINED_ARB;
+            return true;
+        case WGL_SUPPORT_OPENGL_ARB:
+            value = 1;
+            return true;
+        case WGL_DOUBLE_BUFFER_ARB:
+            value = f.doubleBuffer ? 1 : 0;
+            return true;
+        case WGL_STEREO_ARB:
+            value = f.stereo ? 1 : 0;
+            return true;
+        case WGL_PIXEL_TYPE_ARB:
+            value = WGL_TYPE_RGBA_ARB;
+            return true;
+        case WGL_COLOR_BITS_ARB:
+            value = f.colorBits;
+            return true;
+        case WGL_RED_BITS_ARB:
+            value = f.red;
+            return true;
+        case WGL_RED_SHIFT_ARB:
+            value = f.redShift;
+            return true;
+        case WGL_GREEN_BITS_ARB:
+            value = f.green;
+            return true;
+        case WGL_GREEN_SHIFT_ARB:
+            value = f.greenShift;
+            return true;
+        case WGL_BLUE_BITS_ARB:
+            value = f.blue;
+            return true;
+        case WGL_BLUE_SHIFT_ARB:
+            value = f.blueShift;
+            return true;
+        case WGL_ALPHA_BITS_ARB:
+            value = f.alpha;
+            return true;
+        case WGL_ALPHA_SHIFT_ARB:
+            value = f.alphaShift;
+            return true;
+        case WGL_ACCUM_BITS_ARB:
+            value = f.accumRed + f.accumGreen + f.accumBlue + f.accumAlpha;
+            return true;
+        case WGL_ACCUM_RED_BITS_ARB:
+            value = f.accumRed;
+            return true;
+        case WGL_ACCUM_GREEN_BITS_ARB:
+            value = f.accumGreen;
+            return true;
+        case WGL_ACCUM_BLUE_BITS_ARB:
+            value = f.accumBlue;
+            return true;
+        case WGL_ACCUM_ALPHA_BITS_ARB:
+            value = f.accumAlpha;
+            return true;
+        case WGL_DEPTH_BITS_ARB:
+            value = f.depth;
+            return true;
+        case WGL_STENCIL_BITS_ARB:
+            value = f.stencil;
+            return true;
+        case WGL_AUX_BUFFERS_ARB:
+            value = f.aux;
+            return true;
+        case WGL_SAMPLE_BUFFERS_ARB:
+            value = f.sampleBuffers;
+            return true;
+        case WGL_SAMPLES_ARB:
+            value = f.samples;
+            return true;
         default:
             if (matchOf(attribute) == Match::Invalid) {
                 return false;
@@ -525,7 +600,8 @@ const std::vector<detail::PixelFormat>* formatsFor(HDC dc) {
 }
 
 template <typename T>
-BOOL getAttributes(HDC dc, int format, int layerPlane, UINT count, const int* attributes, T* values) {
+BOOL getAttributes(HDC dc, int format, int layerPlane, UINT count, const int* attributes,
+                   T* values) {
     const auto* formats = formatsFor(dc);
     if (formats == nullptr) {
         return FALSE;
@@ -541,7 +617,8 @@ BOOL getAttributes(HDC dc, int format, int layerPlane, UINT count, const int* at
         return FALSE;
     }
     static const detail::PixelFormat none{};
-    const detail::PixelFormat& f = onlyCount ? none : (*formats)[static_cast<std::size_t>(format - 1)];
+    const detail::PixelFormat& f =
+        onlyCount ? none : (*formats)[static_cast<std::size_t>(format - 1)];
     for (UINT i = 0; i < count; ++i) {
         int v = 0;
         if (!attributeOf(f, attributes[i], n, v)) {
@@ -555,8 +632,8 @@ BOOL getAttributes(HDC dc, int format, int layerPlane, UINT count, const int* at
 
 }  // namespace
 
-BOOL WINAPI wglChoosePixelFormatARB(HDC dc, const int* intAttributes, const FLOAT* floatAttributes, UINT maxFormats,
-                                    int* formatsOut, UINT* formatCount) {
+BOOL WINAPI wglChoosePixelFormatARB(HDC dc, const int* intAttributes, const FLOAT* floatAttributes,
+                                    UINT maxFormats, int* formatsOut, UINT* formatCount) {
     if (formatCount == nullptr || (maxFormats > 0 && formatsOut == nullptr)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -580,12 +657,23 @@ BOOL WINAPI wglChoosePixelFormatARB(HDC dc, const int* intAttributes, const FLOA
             return FALSE;
         }
         switch (attribute) {
-            case WGL_COLOR_BITS_ARB: wish.colorBits = value; break;
-            case WGL_ALPHA_BITS_ARB: wish.alphaBits = value; break;
-            case WGL_DEPTH_BITS_ARB: wish.depthBits = value; break;
-            case WGL_STENCIL_BITS_ARB: wish.stencilBits = value; break;
-            case WGL_ACCUM_BITS_ARB: wish.accumBits = value; break;
-            default: break;
+            case WGL_COLOR_BITS_ARB:
+                wish.colorBits = value;
+                break;
+            case WGL_ALPHA_BITS_ARB:
+                wish.alphaBits = value;
+                break;
+            case WGL_DEPTH_BITS_ARB:
+                wish.depthBits = value;
+                break;
+            case WGL_STENCIL_BITS_ARB:
+                wish.stencilBits = value;
+                break;
+            case WGL_ACCUM_BITS_ARB:
+                wish.accumBits = value;
+                break;
+            default:
+                break;
         }
     }
     Session& s = session();
@@ -617,13 +705,13 @@ BOOL WINAPI wglChoosePixelFormatARB(HDC dc, const int* intAttributes, const FLOA
     return TRUE;
 }
 
-BOOL WINAPI wglGetPixelFormatAttribivARB(HDC dc, int format, int layerPlane, UINT count, const int* attributes,
-                                         int* values) {
+BOOL WINAPI wglGetPixelFormatAttribivARB(HDC dc, int format, int layerPlane, UINT count,
+                                         const int* attributes, int* values) {
     return getAttributes(dc, format, layerPlane, count, attributes, values);
 }
 
-BOOL WINAPI wglGetPixelFormatAttribfvARB(HDC dc, int format, int layerPlane, UINT count, const int* attributes,
-                                         FLOAT* values) {
+BOOL WINAPI wglGetPixelFormatAttribfvARB(HDC dc, int format, int layerPlane, UINT count,
+                                         const int* attributes, FLOAT* values) {
     return getAttributes(dc, format, layerPlane, count, attributes, values);
 }
 

@@ -36,7 +36,8 @@ BOOL WINAPI wglDescribeLayerPlane(HDC dc, int pixelFormat, int layerPlane, UINT 
                                   LPLAYERPLANEDESCRIPTOR plane);
 HGLRC WINAPI wglGetCurrentContext();
 HDC WINAPI wglGetCurrentDC();
-int WINAPI wglGetLayerPaletteEntries(HDC dc, int layerPlane, int start, int entries, COLORREF* colors);
+int WINAPI wglGetLayerPaletteEntries(HDC dc, int layerPlane, int start, int entries,
+                                     COLORREF* colors);
 PROC WINAPI wglGetProcAddress(LPCSTR name);
 BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC context);
 BOOL WINAPI wglRealizeLayerPalette(HDC dc, int layerPlane, BOOL realize);

@@ -71,7 +71,8 @@ void registerAppender(std::string_view fullClassName, AppenderFactory make);
 
 template <class T>
 void registerAppender(std::string_view fullClassName) {
-    registerAppender(fullClassName, []() -> std::unique_ptr<Appender> { return std::make_unique<T>(); });
+    registerAppender(fullClassName,
+                     []() -> std::unique_ptr<Appender> { return std::make_unique<T>(); });
 }
 
 }  // namespace qk

@@ -7,17 +7,18 @@
 namespace qk {
 
 ColorConsoleAppender::ColorConsoleAppender()
-    : attributes{{"Fatal", 0x0C}, {"Error", 0x0C}, {"Warn", 0x0E}, {"Info", 0x0A}, {"Default", 0x0F}} {}
+    : attributes{
+          {"Fatal", 0x0C}, {"Error", 0x0C}, {"Warn", 0x0E}, {"Info", 0x0A}, {"Default", 0x0F}} {}
 
 std::optional<std::uint16_t> ColorConsoleAppender::flagValue(std::string_view name) noexcept {
     static constexpr struct {
         std::string_view name;
         std::uint16_t value;
     } flags[] = {
-        {"FOREGROUND_BLUE", 0x0001},      {"FOREGROUND_GREEN", 0x0002},
-        {"FOREGROUND_RED", 0x0004},       {"FOREGROUND_INTENSITY", 0x0008},
-        {"BACKGROUND_BLUE", 0x0010},      {"BACKGROUND_GREEN", 0x0020},
-        {"BACKGROUND_RED", 0x0040},       {"BACKGROUND_INTENSITY", 0x0080},
+        {"FOREGROUND_BLUE", 0x0001}, {"FOREGROUND_GREEN", 0x0002},
+        {"FOREGROUND_RED", 0x0004},  {"FOREGROUND_INTENSITY", 0x0008},
+        {"BACKGROUND_BLUE", 0x0010}, {"BACKGROUND_GREEN", 0x0020},
+        {"BACKGROUND_RED", 0x0040},  {"BACKGROUND_INTENSITY", 0x0080},
     };
     for (const auto& f : flags)
         if (f.name == name) return f.value;
@@ -35,7 +36,8 @@ bool ColorConsoleAppender::setOption(std::string_view key, std::string_view valu
     if (key != "color") return false;
     const auto colon = value.find(':');
     if (colon == std::string_view::npos)
-        throw AppenderException(format("Color option '{}' names no level (expected Level:FLAGS)", value));
+        throw AppenderException(
+            format("Color option '{}' names no level (expected Level:FLAGS)", value));
     const std::string_view level = value.substr(0, colon);
     std::string_view rest = value.substr(colon + 1);
     std::uint16_t attribute = 0;
@@ -52,8 +54,9 @@ bool ColorConsoleAppender::setOption(std::string_view key, std::string_view valu
     return true;
 }
 
-void ColorConsoleAppender::write(std::string_view message, std::int32_t level, std::int32_t levelCount,
-                                 std::string_view levelName, std::string_view logName) {
+void ColorConsoleAppender::write(std::string_view message, std::int32_t level,
+                                 std::int32_t levelCount, std::string_view levelName,
+                                 std::string_view logName) {
     OutputStream& s = out();
     std::lock_guard guard(s.mutex());
     setConsoleTextAttribute(s, attributeFor(levelName));

@@ -11,7 +11,9 @@ std::atomic<ConsoleTextAttributeFn> attributeFn{&ansiConsoleTextAttribute};
 std::atomic<int> forced{-1};  // -1: ask the system; else 0 or 1
 }  // namespace
 
-int ansiColour(unsigned bits) noexcept { return ((bits & 4) ? 1 : 0) | ((bits & 2) ? 2 : 0) | ((bits & 1) ? 4 : 0); }
+int ansiColour(unsigned bits) noexcept {
+    return ((bits & 4) ? 1 : 0) | ((bits & 2) ? 2 : 0) | ((bits & 1) ? 4 : 0);
+}
 
 bool setConsoleTextAttribute(OutputStream& console, std::uint16_t attribute) {
     return attributeFn.load(std::memory_order_relaxed)(console, attribute);
@@ -38,7 +40,8 @@ std::string ansiSequence(std::uint16_t attribute) {
 bool isTerminal(const OutputStream& stream) {
     const int f = forced.load(std::memory_order_relaxed);
     if (f >= 0) return f != 0;
-    if (const auto* c = dynamic_cast<const CFileStream*>(&stream)) return ::isatty(::fileno(c->file())) == 1;
+    if (const auto* c = dynamic_cast<const CFileStream*>(&stream))
+        return ::isatty(::fileno(c->file())) == 1;
     if (const auto* d = dynamic_cast<const FdStream*>(&stream)) return ::isatty(d->fd()) == 1;
     return false;
 }

@@ -29,13 +29,15 @@ void FileAppender::open() {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
     if (creation == CreationOption::append) flags |= O_APPEND;
     const int fd = ::open(fileName.c_str(), flags, 0644);
-    if (fd < 0) throw FileException(format("Cannot open file '{}': {}", fileName, std::strerror(errno)));
+    if (fd < 0)
+        throw FileException(format("Cannot open file '{}': {}", fileName, std::strerror(errno)));
     // Lock before truncating: a file that another opener holds keeps its content.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK)
-            throw FileException(format("Cannot open file '{}': it is already open for writing", fileName));
+            throw FileException(
+                format("Cannot open file '{}': it is already open for writing", fileName));
         throw FileException(format("Cannot lock file '{}': {}", fileName, std::strerror(err)));
     }
     if (creation == CreationOption::truncate && ::ftruncate(fd, 0) != 0) {

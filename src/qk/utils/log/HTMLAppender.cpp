@@ -14,7 +14,8 @@ void HTMLAppender::indent() {
 void HTMLAppender::unindent() {
     std::lock_guard guard(lock_);
     if (!indentation.empty())
-        indentation.resize(indentation.size() >= indentUnit.size() ? indentation.size() - indentUnit.size() : 0);
+        indentation.resize(
+            indentation.size() >= indentUnit.size() ? indentation.size() - indentUnit.size() : 0);
 }
 
 bool HTMLAppender::setOption(std::string_view key, std::string_view value) {
@@ -26,7 +27,8 @@ bool HTMLAppender::setOption(std::string_view key, std::string_view value) {
     } else if (key == "color") {
         const auto colon = value.find(':');
         if (colon == std::string_view::npos)
-            throw AppenderException(format("Color option '{}' names no level (expected Level:colour)", value));
+            throw AppenderException(
+                format("Color option '{}' names no level (expected Level:colour)", value));
         std::string_view colour = value.substr(colon + 1);
         colour = colour.substr(0, colour.find(':'));  // anything after a second ":" is dropped
         colors.insert_or_assign(std::string(value.substr(0, colon)), std::string(colour));
@@ -66,14 +68,17 @@ const std::string& HTMLAppender::lookup(const std::map<std::string, std::string,
     return none;
 }
 
-void HTMLAppender::write(std::string_view message, std::int32_t, std::int32_t, std::string_view levelName,
-                         std::string_view) {
+void HTMLAppender::write(std::string_view message, std::int32_t, std::int32_t,
+                         std::string_view levelName, std::string_view) {
     std::string text;
     text.reserve(message.size());
     for (char c : message) {
-        if (c == '\n') text += "<BR>";
-        else if (c == '\t') text += indentUnit;
-        else text += c;
+        if (c == '\n')
+            text += "<BR>";
+        else if (c == '\t')
+            text += indentUnit;
+        else
+            text += c;
     }
     OutputStream& s = out();
     std::lock_guard guard(s.mutex());

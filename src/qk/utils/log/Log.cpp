@@ -25,7 +25,9 @@ void MLog::addAppender(std::unique_ptr<Appender> appender, std::string_view leve
 
 void MLog::emit(std::int32_t level, std::string_view message) {
     const std::string_view levelName =
-        level >= 0 && static_cast<std::size_t>(level) < levelNames_.size() ? levelNames_[static_cast<std::size_t>(level)] : "";
+        level >= 0 && static_cast<std::size_t>(level) < levelNames_.size()
+            ? levelNames_[static_cast<std::size_t>(level)]
+            : "";
     for (const AttachedAppender& a : appenders)
         if (a.level <= level) a.appender->write(message, level, levelCount(), levelName, logName);
 }
@@ -41,11 +43,16 @@ const CfgValue& firstValue(const CfgChunk& c, std::string_view name, FieldType k
     return v;
 }
 
-std::string_view text(const CfgChunk& c, std::string_view name) { return firstValue(c, name, FieldType::str).str(); }
-bool flag(const CfgChunk& c, std::string_view name) { return firstValue(c, name, FieldType::boolean).boolean(); }
+std::string_view text(const CfgChunk& c, std::string_view name) {
+    return firstValue(c, name, FieldType::str).str();
+}
+bool flag(const CfgChunk& c, std::string_view name) {
+    return firstValue(c, name, FieldType::boolean).boolean();
+}
 
 const CfgChunk& nested(const CfgField& f) {
-    if (f.count == 0 || f.values[0].kind != FieldType::array) throw LogException("Entry holds no chunk");
+    if (f.count == 0 || f.values[0].kind != FieldType::array)
+        throw LogException("Entry holds no chunk");
     return *f.values[0].array();
 }
 
@@ -118,11 +125,13 @@ bool MLog::configureLog(std::string_view name, const std::string& path, Appender
 
 void registerAppenderKinds() {
     registerAppender<ConsoleAppender>("qk.utils.log.ConsoleAppender.ConsoleAppender");
-    registerAppender<ConsoleErrorAppender>("qk.utils.log.ConsoleErrorAppender.ConsoleErrorAppender");
+    registerAppender<ConsoleErrorAppender>(
+        "qk.utils.log.ConsoleErrorAppender.ConsoleErrorAppender");
     registerAppender<BufferAppender>("qk.utils.log.BufferAppender.BufferAppender");
     registerAppender<FileAppender>("qk.utils.log.FileAppender.FileAppender");
     registerAppender<HTMLAppender>("qk.utils.log.HTMLAppender.HTMLAppender");
-    registerAppender<ColorConsoleAppender>("qk.utils.log.ColorConsoleAppender.ColorConsoleAppender");
+    registerAppender<ColorConsoleAppender>(
+        "qk.utils.log.ColorConsoleAppender.ColorConsoleAppender");
 }
 
 void startLogs() {

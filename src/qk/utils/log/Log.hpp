@@ -39,7 +39,9 @@ public:
     };
 
     constexpr MLog(std::span<const std::string_view> levelNames, std::string_view file)
-        : threshold(static_cast<std::int32_t>(levelNames.size())), configFile(file), levelNames_(levelNames) {}
+        : threshold(static_cast<std::int32_t>(levelNames.size())),
+          configFile(file),
+          levelNames_(levelNames) {}
     MLog(const MLog&) = delete;
     MLog& operator=(const MLog&) = delete;
 
@@ -72,18 +74,22 @@ public:
     }
 
     std::span<const std::string_view> levelNames() const noexcept { return levelNames_; }
-    std::int32_t levelCount() const noexcept { return static_cast<std::int32_t>(levelNames_.size()); }
+    std::int32_t levelCount() const noexcept {
+        return static_cast<std::int32_t>(levelNames_.size());
+    }
 
     std::string_view logName;  // set once at start-up, from text that lives as long as the log
-    std::int32_t threshold;  // lowest level of any attached appender; only ever decreases
+    std::int32_t threshold;    // lowest level of any attached appender; only ever decreases
     std::vector<AttachedAppender> appenders;
     std::string_view configFile;
 
 private:
     template <class T>
     static decltype(auto) evaluate(T&& v) {
-        if constexpr (std::is_invocable_v<T&>) return v();
-        else return (v);
+        if constexpr (std::is_invocable_v<T&>)
+            return v();
+        else
+            return (v);
     }
 
     std::span<const std::string_view> levelNames_;
@@ -91,9 +97,9 @@ private:
 
 using GlobalLog = MLog;
 
-#define QK_LOG_LEVEL_CALL(call, Level)                                   \
-    template <class Fmt, class... Args>                                  \
-    void call(Fmt&& fmt, Args&&... args) {                               \
+#define QK_LOG_LEVEL_CALL(call, Level)                                           \
+    template <class Fmt, class... Args>                                          \
+    void call(Fmt&& fmt, Args&&... args) {                                       \
         levelCall(Level, static_cast<Fmt&&>(fmt), static_cast<Args&&>(args)...); \
     }
 
@@ -121,7 +127,8 @@ public:
 class TraceLog final : public MLog {
 public:
     enum Levels : std::int32_t { Info, Warn, Error, Fatal };
-    static constexpr std::array<std::string_view, 4> levelNameList{"Info", "Warn", "Error", "Fatal"};
+    static constexpr std::array<std::string_view, 4> levelNameList{"Info", "Warn", "Error",
+                                                                   "Fatal"};
 
     constexpr TraceLog() : MLog(levelNameList, "debug.cfg") {}
 
@@ -138,11 +145,11 @@ extern constinit TraceLog traceLog;
 
 // Logs at a level of the log, named without qualification (Info, Warn, ...). The message's
 // arguments are evaluated only when it passes the threshold.
-#define QK_LOG(log, level, ...)                                    \
-    do {                                                           \
-        auto& qkLog_ = (log);                                      \
-        if (qkLog_.passes(qkLog_.level)) [[unlikely]]              \
-            qkLog_.emitFormatted(qkLog_.level, __VA_ARGS__);       \
+#define QK_LOG(log, level, ...)                              \
+    do {                                                     \
+        auto& qkLog_ = (log);                                \
+        if (qkLog_.passes(qkLog_.level)) [[unlikely]]        \
+            qkLog_.emitFormatted(qkLog_.level, __VA_ARGS__); \
     } while (false)
 
 // Registers the appender kinds, then configures "ImageDebug" and names both logs.

@@ -34,7 +34,8 @@ void StreamAppender::indent() {
 
 void StreamAppender::unindent() {
     std::lock_guard guard(lock_);
-    if (!indentation.empty()) indentation.resize(indentation.size() >= 4 ? indentation.size() - 4 : 0);
+    if (!indentation.empty())
+        indentation.resize(indentation.size() >= 4 ? indentation.size() - 4 : 0);
 }
 
 void StreamAppender::newline() {
@@ -78,11 +79,16 @@ void StreamAppender::write(std::string_view message, std::int32_t, std::int32_t,
 }
 
 bool StreamAppender::setOption(std::string_view key, std::string_view value) {
-    if (key == "printtime") showTime = value == "true";
-    else if (key == "printlevels") showLevels = value == "true";
-    else if (key == "printloggername") showLoggerName = value == "true";
-    else if (key == "timepattern") timePattern = value;
-    else return false;
+    if (key == "printtime")
+        showTime = value == "true";
+    else if (key == "printlevels")
+        showLevels = value == "true";
+    else if (key == "printloggername")
+        showLoggerName = value == "true";
+    else if (key == "timepattern")
+        timePattern = value;
+    else
+        return false;
     return true;
 }
 

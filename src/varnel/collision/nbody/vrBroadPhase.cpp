@@ -15,7 +15,8 @@ namespace {
 // lower/upper ordering. The range tests come first because converting an out-of-range (or
 // NaN) double to an integer is undefined.
 std::int32_t quantize(float v, float lower, float factor) {
-    const double p = (static_cast<double>(v) - static_cast<double>(lower)) * static_cast<double>(factor);
+    const double p =
+        (static_cast<double>(v) - static_cast<double>(lower)) * static_cast<double>(factor);
     if (!(p > 0.0)) return 0;
     if (p >= quantizationSpan) return 0x7FFFFFFF;
     return static_cast<std::int32_t>(p);
@@ -171,13 +172,15 @@ std::int32_t vrBroadPhase::liveProxyOrThrow(std::int32_t id, const char* operati
     // A free slot's lowerBounds[0] holds the free-list link and its other indices are null:
     // working on it would corrupt live bounds.
     if (id < 0 || id >= maxProxies || !proxyPool[at(id)].isValid())
-        throw qk::Exception(qk::format("Cannot {} proxy {}: the slot is not in use", operation, id));
+        throw qk::Exception(
+            qk::format("Cannot {} proxy {}: the slot is not in use", operation, id));
     return id;
 }
 
 std::int32_t vrBroadPhase::createProxy(const vrAABB& box, void* userData) {
     if (freeProxy == nullProxy)
-        throw qk::Exception(qk::format("Proxy pool exhausted: all {} proxies are in use", maxProxies));
+        throw qk::Exception(
+            qk::format("Proxy pool exhausted: all {} proxies are in use", maxProxies));
     // An inverted or NaN box would give an upper bound below its lower one.
     if (!box.isValid()) throw qk::Exception("Invalid AABB");
 
@@ -188,8 +191,8 @@ std::int32_t vrBroadPhase::createProxy(const vrAABB& box, void* userData) {
     // the new pairs up front lets a full pair pool be refused before anything changes.
     std::int32_t lowerIndex[2], upperIndex[2];
     for (int axis = 0; axis < 2; ++axis)
-        query(lowerIndex[axis], upperIndex[axis], values.lowerValues[axis], values.upperValues[axis],
-              axis, boundCount);
+        query(lowerIndex[axis], upperIndex[axis], values.lowerValues[axis],
+              values.upperValues[axis], axis, boundCount);
     if (queryResultCount > maxPairs - pairManager.pairCount) {
         queryResultCount = 0;
         incrementTimeStamp();
@@ -224,7 +227,8 @@ std::int32_t vrBroadPhase::createProxy(const vrAABB& box, void* userData) {
     }
     ++proxyCount;
 
-    for (std::int32_t i = 0; i < queryResultCount; ++i) pairManager.addBufferedPair(id, queryResults[at(i)]);
+    for (std::int32_t i = 0; i < queryResultCount; ++i)
+        pairManager.addBufferedPair(id, queryResults[at(i)]);
     pairManager.commit();
     queryResultCount = 0;
     incrementTimeStamp();
@@ -253,7 +257,8 @@ void vrBroadPhase::destroyProxy(std::int32_t id) {
         query(ignoredLower, ignoredUpper, lowerValue, upperValue, axis, boundCount - 2);
     }
 
-    for (std::int32_t i = 0; i < queryResultCount; ++i) pairManager.removeBufferedPair(id, queryResults[at(i)]);
+    for (std::int32_t i = 0; i < queryResultCount; ++i)
+        pairManager.removeBufferedPair(id, queryResults[at(i)]);
     pairManager.commit();
     queryResultCount = 0;
     incrementTimeStamp();
@@ -353,7 +358,8 @@ void vrBroadPhase::moveProxy(std::int32_t id, const vrAABB& box) {
                 vrProxy& nextProxy = proxyPool[at(nextId)];
                 --next.stabbingCount;
                 if (next.isUpper()) {
-                    if (testOverlap(oldValues, nextProxy)) pairManager.removeBufferedPair(id, nextId);
+                    if (testOverlap(oldValues, nextProxy))
+                        pairManager.removeBufferedPair(id, nextId);
                     --nextProxy.upperBounds[axis];
                     --bound.stabbingCount;
                 } else {
@@ -374,7 +380,8 @@ void vrBroadPhase::moveProxy(std::int32_t id, const vrAABB& box) {
                 vrProxy& prevProxy = proxyPool[at(prevId)];
                 --prev.stabbingCount;
                 if (prev.isLower()) {
-                    if (testOverlap(oldValues, prevProxy)) pairManager.removeBufferedPair(id, prevId);
+                    if (testOverlap(oldValues, prevProxy))
+                        pairManager.removeBufferedPair(id, prevId);
                     ++prevProxy.lowerBounds[axis];
                     --bound.stabbingCount;
                 } else {
@@ -407,7 +414,8 @@ std::vector<void*> vrBroadPhase::query(const vrAABB& box, std::int32_t maxCount)
     if (maxCount > 0 && queryResultCount > 0) {
         result.assign(at(maxCount), nullptr);
         const std::int32_t n = std::min(maxCount, queryResultCount);
-        for (std::int32_t i = 0; i < n; ++i) result[at(i)] = proxyPool[at(queryResults[at(i)])].userData;
+        for (std::int32_t i = 0; i < n; ++i)
+            result[at(i)] = proxyPool[at(queryResults[at(i)])].userData;
     }
     queryResultCount = 0;
     incrementTimeStamp();

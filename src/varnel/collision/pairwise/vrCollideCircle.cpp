@@ -53,7 +53,8 @@ void collideCircles(vrManifold& manifold, const vrCircle& circle1, const vrCircl
     manifold.normal = normal;
 }
 
-void collidePolygonAndCircle(vrManifold& manifold, const vrPolygon& polygon, const vrCircle& circle) {
+void collidePolygonAndCircle(vrManifold& manifold, const vrPolygon& polygon,
+                             const vrCircle& circle) {
     manifold.pointCount = 0;
     const vrTransform tf1 = shapeTransform(polygon);
     const vrTransform tf2 = shapeTransform(circle);

@@ -14,7 +14,8 @@ void collideCircles(vrManifold& manifold, const vrCircle& circle1, const vrCircl
 
 // 0 or 1 point; the polygon is the first shape. The id names the polygon face (incidentEdge)
 // or, when the circle meets a corner, the vertex (incidentVertex); the other one is 255.
-void collidePolygonAndCircle(vrManifold& manifold, const vrPolygon& polygon, const vrCircle& circle);
+void collidePolygonAndCircle(vrManifold& manifold, const vrPolygon& polygon,
+                             const vrCircle& circle);
 
 // The particle counts as a point. When they touch, penetration is separation times normal and
 // normal points from the circle's centre towards the particle.

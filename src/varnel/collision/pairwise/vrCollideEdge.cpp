@@ -218,7 +218,8 @@ void collidePolyAndEdge(vrManifold& manifold, const vrPolygon& polygon, const vr
         // Past the edge's second end: clamp there, with the side's height at that place.
         p0.localPoint1 = bLocal;
         p0.localPoint2 = edge.vertex2();
-        p0.separation = blendedSeparation((length - exitE) / (enterE - exitE), enterH, exitH, enterH);
+        p0.separation =
+            blendedSeparation((length - exitE) / (enterE - exitE), enterH, exitH, enterH);
     }
 
     vrManifoldPoint& p1 = manifold.points[1];

@@ -8,9 +8,7 @@ namespace varnel {
 namespace {
 
 // Ids keep only the low 8 bits of an index.
-constexpr std::uint32_t feature(std::int32_t index) {
-    return static_cast<std::uint8_t>(index);
-}
+constexpr std::uint32_t feature(std::int32_t index) { return static_cast<std::uint8_t>(index); }
 
 }  // namespace
 

@@ -41,7 +41,7 @@ bool collidePolygonAndParticle(const vrPolygon& polygon, const vrFluidParticle& 
 struct vrPolygonFeature {
     vrVec2 normal;  // polygon frame: the face normal when the centre is inside, else towards it
     float distance = 0.0f;  // of the centre from the outline along normal; not positive inside
-    std::uint32_t incidentEdge = 0;  // the face, or 255 when the centre is nearest a vertex
+    std::uint32_t incidentEdge = 0;    // the face, or 255 when the centre is nearest a vertex
     std::uint32_t incidentVertex = 0;  // that vertex, or 255
 };
 

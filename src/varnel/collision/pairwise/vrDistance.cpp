@@ -54,20 +54,20 @@ float gjkDistance(vrVec2& x1, vrVec2& x2, const Core1& shape1, const vrTransform
         }
 
         switch (simplex.count) {
-        case 0:
-            simplex.v[0] = {w1, w2, w};
-            x1 = w1;
-            x2 = w2;
-            simplex.count = 1;
-            break;
-        case 1:
-            simplex.v[1] = {w1, w2, w};
-            simplex.count = simplexEdgeStep(x1, x2, simplex);
-            break;
-        default:
-            simplex.v[2] = {w1, w2, w};
-            simplex.count = simplexTriangleStep(x1, x2, simplex);
-            break;
+            case 0:
+                simplex.v[0] = {w1, w2, w};
+                x1 = w1;
+                x2 = w2;
+                simplex.count = 1;
+                break;
+            case 1:
+                simplex.v[1] = {w1, w2, w};
+                simplex.count = simplexEdgeStep(x1, x2, simplex);
+                break;
+            default:
+                simplex.v[2] = {w1, w2, w};
+                simplex.count = simplexTriangleStep(x1, x2, simplex);
+                break;
         }
 
         // The origin lies in the triangle: the cores overlap.
@@ -202,8 +202,8 @@ float distanceCircles(vrVec2& x1, vrVec2& x2, const vrCircle& circle1, const vrT
     return 0.0f;
 }
 
-float distancePolygonPoint(vrVec2& x1, vrVec2& x2, const vrPolygon& polygon,
-                           const vrTransform& tf1, vrVec2 point, const vrTransform& tf2) {
+float distancePolygonPoint(vrVec2& x1, vrVec2& x2, const vrPolygon& polygon, const vrTransform& tf1,
+                           vrVec2 point, const vrTransform& tf2) {
     return gjkDistance(x1, x2, PolygonCore{polygon}, tf1, PointCore{point}, tf2);
 }
 

@@ -35,13 +35,12 @@ float distance(vrVec2& x1, vrVec2& x2, const vrShape& shape1, const vrTransform&
 float distanceCircles(vrVec2& x1, vrVec2& x2, const vrCircle& circle1, const vrTransform& tf1,
                       const vrCircle& circle2, const vrTransform& tf2);
 float distancePolygonCircle(vrVec2& x1, vrVec2& x2, const vrPolygon& polygon,
-                            const vrTransform& tf1, const vrCircle& circle,
-                            const vrTransform& tf2);
+                            const vrTransform& tf1, const vrCircle& circle, const vrTransform& tf2);
 float distancePolygons(vrVec2& x1, vrVec2& x2, const vrPolygon& polygon1, const vrTransform& tf1,
                        const vrPolygon& polygon2, const vrTransform& tf2);
 // The polygon's core against a single world point (tf2 is the identity for it).
-float distancePolygonPoint(vrVec2& x1, vrVec2& x2, const vrPolygon& polygon,
-                           const vrTransform& tf1, vrVec2 point, const vrTransform& tf2);
+float distancePolygonPoint(vrVec2& x1, vrVec2& x2, const vrPolygon& polygon, const vrTransform& tf1,
+                           vrVec2 point, const vrTransform& tf2);
 
 // Steps of the search: reduce the simplex to the part nearest the origin and place the
 // witness points on it. Each returns the new vertex count.

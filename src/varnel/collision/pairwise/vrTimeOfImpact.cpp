@@ -49,8 +49,8 @@ float timeOfImpact(const vrShape& shape1, const vrSweep& sweep1, const vrShape& 
         normal.normalize();
 
         // An upper bound of how fast the cores close over the step.
-        const float approachVelocityBound = dot(normal, v1 - v2) + std::fabs(omega1) * r1 +
-                                            std::fabs(omega2) * r2;
+        const float approachVelocityBound =
+            dot(normal, v1 - v2) + std::fabs(omega1) * r1 + std::fabs(omega2) * r2;
         if (std::fabs(approachVelocityBound) < floatEpsilon) return 1.0f;
 
         const float newAlpha = alpha + (dist - target) / approachVelocityBound;

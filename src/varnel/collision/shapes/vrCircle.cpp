@@ -29,9 +29,8 @@ bool vrCircle::testPoint(const vrTransform& transform, vrVec2 point) const {
     return dot(d, d) <= radius_ * radius_;
 }
 
-vrSegmentCollide vrCircle::testSegment(const vrTransform& transform, float& lambda,
-                                       vrVec2& normal, const vrSegment& segment,
-                                       float maxLambda) const {
+vrSegmentCollide vrCircle::testSegment(const vrTransform& transform, float& lambda, vrVec2& normal,
+                                       const vrSegment& segment, float maxLambda) const {
     const vrVec2 s = segment.p1 - mul(transform, localPosition_);
     const float b = dot(s, s) - radius_ * radius_;
     if (b < 0.0f) {

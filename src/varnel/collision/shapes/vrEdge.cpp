@@ -26,9 +26,8 @@ vrEdge::~vrEdge() {
     if (nextEdge_ && nextEdge_->prevEdge_ == this) nextEdge_->prevEdge_ = nullptr;
 }
 
-vrSegmentCollide vrEdge::testSegment(const vrTransform& transform, float& lambda,
-                                     vrVec2& normal, const vrSegment& segment,
-                                     float maxLambda) const {
+vrSegmentCollide vrEdge::testSegment(const vrTransform& transform, float& lambda, vrVec2& normal,
+                                     const vrSegment& segment, float maxLambda) const {
     const vrVec2 r = segment.p2 - segment.p1;
     const vrVec2 w1 = mul(transform, vertex1_);
     const vrVec2 d = mul(transform, vertex2_) - w1;

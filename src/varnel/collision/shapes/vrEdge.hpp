@@ -13,7 +13,7 @@ public:
     vrEdgeDef();
 
     std::vector<vrVec2> vertices;  // the chain's corners, body coordinates, in chain order
-    bool isLoop = true;  // the chain closes from the last vertex back to the first
+    bool isLoop = true;            // the chain closes from the last vertex back to the first
 };
 
 class vrEdge : public vrShape {

@@ -77,7 +77,8 @@ void vrFluidParticle::resolveContact(vrVec2 penetration, vrVec2 normal, float re
     const vrVec2 t{normal.y, -normal.x};
     const float dn = dot(d, normal);
     const float dtan = dot(d, t);
-    oldPosition = position - ((-restitution_ * dn) * normal + ((1.0f - contactFriction) * dtan) * t);
+    oldPosition =
+        position - ((-restitution_ * dn) * normal + ((1.0f - contactFriction) * dtan) * t);
 }
 
 }  // namespace varnel

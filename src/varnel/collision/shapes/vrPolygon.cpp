@@ -126,9 +126,8 @@ bool vrPolygon::testPoint(const vrTransform& transform, vrVec2 point) const {
     return true;
 }
 
-vrSegmentCollide vrPolygon::testSegment(const vrTransform& transform, float& lambda,
-                                        vrVec2& normal, const vrSegment& segment,
-                                        float maxLambda) const {
+vrSegmentCollide vrPolygon::testSegment(const vrTransform& transform, float& lambda, vrVec2& normal,
+                                        const vrSegment& segment, float maxLambda) const {
     const vrVec2 p1 = mulT(transform, segment.p1);
     const vrVec2 p2 = mulT(transform, segment.p2);
     const vrVec2 d = p2 - p1;

@@ -21,8 +21,8 @@ public:
 };
 
 struct vrOBB {
-    vrMat22 R;  // the box axes as columns
-    vrVec2 center;  // body coordinates
+    vrMat22 R;       // the box axes as columns
+    vrVec2 center;   // body coordinates
     vrVec2 extents;  // half widths along the axes
 };
 

@@ -35,16 +35,19 @@ vrShape::vrShape(const vrShapeDef& def, vrShapeType kind)
 std::unique_ptr<vrShape> vrShape::create(const vrShapeDef& def) {
     switch (def.type) {
         case circleShape:
-            if (auto* circle = dynamic_cast<const vrCircleDef*>(&def)) return std::make_unique<vrCircle>(*circle);
+            if (auto* circle = dynamic_cast<const vrCircleDef*>(&def))
+                return std::make_unique<vrCircle>(*circle);
             break;
         case polygonShape:
-            if (auto* poly = dynamic_cast<const vrPolyDef*>(&def)) return std::make_unique<vrPolygon>(*poly);
+            if (auto* poly = dynamic_cast<const vrPolyDef*>(&def))
+                return std::make_unique<vrPolygon>(*poly);
             break;
         default:
             throw vrShapeException("Unknown shape type!");
     }
     // A known type code on a definition of another kind: its fields are not there to read.
-    throw vrShapeException(qk::format("Shape definition of type {} is not of that kind", static_cast<int>(def.type)));
+    throw vrShapeException(
+        qk::format("Shape definition of type {} is not of that kind", static_cast<int>(def.type)));
 }
 
 void vrShape::storeCachedAABB(const vrAABB& box) {

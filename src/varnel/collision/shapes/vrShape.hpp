@@ -15,7 +15,8 @@ class vrBody;
 class vrBroadPhase;
 
 // The engine's plain error: a broken precondition, never caught inside the engine.
-QK_DECLARE_EXCEPTION(vrShapeException, qk::Exception, "varnel.collision.shapes.vrShape.vrShapeException");
+QK_DECLARE_EXCEPTION(vrShapeException, qk::Exception,
+                     "varnel.collision.shapes.vrShape.vrShapeException");
 
 enum vrShapeType : std::int32_t {
     unknownShape = -1,
@@ -33,7 +34,7 @@ struct vrFilter {
 
 struct vrMassData {
     float mass = 0.0f;
-    vrVec2 center;  // centre of mass, body coordinates
+    vrVec2 center;   // centre of mass, body coordinates
     float I = 0.0f;  // about the body origin
 };
 

@@ -27,7 +27,7 @@ class vrContact {
 public:
     enum Flags : std::uint32_t {
         nonSolidFlag = 0x01,  // a sensor takes part: reported, never solved
-        slowFlag = 0x02,  // neither body is static or a bullet
+        slowFlag = 0x02,      // neither body is static or a bullet
         islandFlag = 0x04,
         toiFlag = 0x08,  // toi holds this continuous pass's value
     };

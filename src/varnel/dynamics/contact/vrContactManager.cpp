@@ -74,7 +74,8 @@ void* vrContactManager::pairAdded(void* proxyUserData1, void* proxyUserData2) {
     if (b1->isStatic && b2->isStatic) return nullptr;
     if (b1 == b2) return nullptr;
     if (b1->isConnected(b2)) return nullptr;
-    if (vrContactFilter* filter = world->contactFilter(); filter && !filter->shouldCollide(s1, s2)) {
+    if (vrContactFilter* filter = world->contactFilter();
+        filter && !filter->shouldCollide(s1, s2)) {
         return nullptr;
     }
     std::unique_ptr<vrContact> made = factory.create(s1, s2);

@@ -84,8 +84,7 @@ void vrContactSolver::reset(const vrTimeStep& step_, vrContact* const* contacts,
                 // A gap may be closed within this step, no further.
                 cp.velocityBias = -step.inv_dt * cp.separation;
             } else {
-                const float vRel =
-                    dot(normal, v2 + cross(w2, cp.r2) - v1 - cross(w1, cp.r1));
+                const float vRel = dot(normal, v2 + cross(w2, cp.r2) - v1 - cross(w1, cp.r1));
                 if (vRel < -velocityThreshold) cp.velocityBias = -restitution * vRel;
             }
         }
@@ -218,8 +217,7 @@ void vrContactSolver::solveVelocityConstraints() {
             const float vt = dot(dv, tangent);
             float lambda = cp.tangentMass * (-vt);
             const float maxFriction = c.friction * cp.normalImpulse;
-            const float newImpulse =
-                vrClamp(cp.tangentImpulse + lambda, -maxFriction, maxFriction);
+            const float newImpulse = vrClamp(cp.tangentImpulse + lambda, -maxFriction, maxFriction);
             lambda = newImpulse - cp.tangentImpulse;
             const vrVec2 P = lambda * tangent;
             v1 -= im1 * P;
@@ -267,8 +265,8 @@ bool vrContactSolver::solvePositionConstraints(float baumgarteFactor) {
             const vrVec2 p2 = b2->sweep.c + r2;
             const float separation = dot(p2 - p1, normal) + cp.separation;
             minSeparation = separation < minSeparation ? separation : minSeparation;
-            const float C = baumgarteFactor *
-                            vrClamp(separation + linearSlop, -maxLinearCorrection, 0.0f);
+            const float C =
+                baumgarteFactor * vrClamp(separation + linearSlop, -maxLinearCorrection, 0.0f);
             const float impulse = -cp.equalizedMass * C;
             const vrVec2 P = impulse * normal;
 

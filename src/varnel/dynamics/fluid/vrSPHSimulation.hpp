@@ -62,7 +62,7 @@ private:
 
     std::vector<vrFluidParticle*> particles_;
     std::vector<std::unique_ptr<vrFluidParticle>> owned_;  // the order lives in particles_
-    std::size_t added_ = 0;  // indices handed out so far
+    std::size_t added_ = 0;                                // indices handed out so far
 };
 
 }  // namespace varnel

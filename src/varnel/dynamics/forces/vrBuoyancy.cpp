@@ -21,7 +21,8 @@ vrVec2 crossing(vrVec2 p, vrVec2 q, float surface) {
 }
 
 float pieceArea(const vrVec2 (&t)[3]) {
-    return std::fabs((t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[1].y - t[0].y) * (t[2].x - t[0].x)) *
+    return std::fabs((t[1].x - t[0].x) * (t[2].y - t[0].y) -
+                     (t[1].y - t[0].y) * (t[2].x - t[0].x)) *
            0.5f;
 }
 

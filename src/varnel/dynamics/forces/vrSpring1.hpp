@@ -9,7 +9,7 @@ class vrSpring1 : public vrForceGenerator {
 public:
     void updateForce() override;
 
-    vrVec2 anchor;  // world point
+    vrVec2 anchor;      // world point
     vrVec2 localPoint;  // body point
     float restLength = 0.0f;
     float stiffness = 0.0f;

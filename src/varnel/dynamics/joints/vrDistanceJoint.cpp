@@ -39,7 +39,8 @@ void vrDistanceJoint::initVelocityConstraints(vrTimeStep step) {
 
     const float cr1 = cross(r1, u);
     const float cr2 = cross(r2, u);
-    const float invMass = b1->invMass() + b1->invI * cr1 * cr1 + b2->invMass() + b2->invI * cr2 * cr2;
+    const float invMass =
+        b1->invMass() + b1->invI * cr1 * cr1 + b2->invMass() + b2->invI * cr2 * cr2;
     mass = invOrZero(invMass);
 
     if (frequencyHz > 0.0f) {

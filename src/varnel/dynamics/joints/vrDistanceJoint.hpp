@@ -8,8 +8,8 @@ namespace varnel {
 
 class vrDistanceJointDef : public vrJointDef {
 public:
-    vrVec2 localAnchor1;  // in body 1 coordinates
-    vrVec2 localAnchor2;  // in body 2 coordinates
+    vrVec2 localAnchor1;                                     // in body 1 coordinates
+    vrVec2 localAnchor2;                                     // in body 2 coordinates
     float length = std::numeric_limits<float>::quiet_NaN();  // rest distance
     // 0 or less: rigid.
     float frequencyHz = std::numeric_limits<float>::quiet_NaN();
@@ -33,10 +33,10 @@ public:
     vrVec2 u;  // unit vector from anchor 1 to anchor 2
     float frequencyHz;
     float dampingRatio;
-    float gamma = 0.0f;  // softness
-    float bias = 0.0f;  // the spring's velocity bias
+    float gamma = 0.0f;    // softness
+    float bias = 0.0f;     // the spring's velocity bias
     float impulse = 0.0f;  // accumulated
-    float mass = 0.0f;  // effective
+    float mass = 0.0f;     // effective
     float length;
 };
 

@@ -30,7 +30,10 @@ vrJointDef sidesOf(const vrGearJointDef& def) {
 }  // namespace
 
 vrGearJoint::vrGearJoint(const vrGearJointDef& def)
-    : vrJoint(sidesOf(def)), ground1(def.joint1->body1()), ground2(def.joint2->body1()), ratio_(def.ratio) {
+    : vrJoint(sidesOf(def)),
+      ground1(def.joint1->body1()),
+      ground2(def.joint2->body1()),
+      ratio_(def.ratio) {
     if (def.joint1->type() == revoluteJoint) {
         revolute1 = static_cast<vrRevoluteJoint*>(def.joint1);
         groundAnchor1 = revolute1->localAnchor1();

@@ -13,7 +13,8 @@ namespace varnel {
 class vrBody;
 class vrJoint;
 
-QK_DECLARE_EXCEPTION(vrJointException, qk::Exception, "varnel.dynamics.joints.vrJoint.vrJointException");
+QK_DECLARE_EXCEPTION(vrJointException, qk::Exception,
+                     "varnel.dynamics.joints.vrJoint.vrJointException");
 
 enum vrJointType : std::int32_t {
     unknownJoint = 0,

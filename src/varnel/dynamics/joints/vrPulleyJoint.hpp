@@ -42,7 +42,7 @@ public:
     virtual vrVec2 localAnchor1() const { return localAnchor1_; }
     virtual vrVec2 localAnchor2() const { return localAnchor2_; }
 
-    vrBody* ground;  // the world's ground body
+    vrBody* ground;         // the world's ground body
     vrVec2 groundAnchor1_;  // relative to the ground body's origin
     vrVec2 groundAnchor2_;
     vrVec2 localAnchor1_;

@@ -28,9 +28,13 @@ vrVec2 vrRevoluteJoint::reactionForce(float inv_dt) const {
 
 float vrRevoluteJoint::reactionTorque(float inv_dt) const { return inv_dt * impulse.z; }
 
-float vrRevoluteJoint::jointAngle() const { return body2_->sweep.a - body1_->sweep.a - referenceAngle; }
+float vrRevoluteJoint::jointAngle() const {
+    return body2_->sweep.a - body1_->sweep.a - referenceAngle;
+}
 
-float vrRevoluteJoint::jointSpeed() const { return body2_->angularVelocity - body1_->angularVelocity; }
+float vrRevoluteJoint::jointSpeed() const {
+    return body2_->angularVelocity - body1_->angularVelocity;
+}
 
 void vrRevoluteJoint::enableLimit(bool flag) {
     wakeBodies();
@@ -83,8 +87,8 @@ void vrRevoluteJoint::initVelocityConstraints(vrTimeStep step) {
     if (!enableMotor_) motorImpulse = 0.0f;
 
     // A limit that is off keeps its state, but must not push through the warm start.
-    if (!enableLimit_ || trackLimit(limitState, b2->sweep.a - b1->sweep.a - referenceAngle, lowerAngle,
-                                    upperAngle, equalAngleLimitTolerance)) {
+    if (!enableLimit_ || trackLimit(limitState, b2->sweep.a - b1->sweep.a - referenceAngle,
+                                    lowerAngle, upperAngle, equalAngleLimitTolerance)) {
         impulse.z = 0.0f;
     }
 
@@ -132,7 +136,8 @@ void vrRevoluteJoint::solveVelocityConstraints(vrTimeStep step) {
             impulse += lambda;
         } else {
             const float newImpulse = impulse.z + lambda.z;
-            const bool pushesWrongWay = limitState == atLowerLimit ? newImpulse < 0.0f : newImpulse > 0.0f;
+            const bool pushesWrongWay =
+                limitState == atLowerLimit ? newImpulse < 0.0f : newImpulse > 0.0f;
             if (pushesWrongWay) {
                 // The limit lets go: take back what it held and solve the pin alone.
                 const vrVec2 reduced = solve22(vrVec2(mass.col1.x, mass.col1.y),
@@ -176,7 +181,8 @@ bool vrRevoluteJoint::solvePositionConstraints(float) {
         float limitImpulse = 0.0f;
         if (limitState == equalLimits) {
             // Held at the limit value, not at angle 0.
-            const float C = vrClamp(angle - lowerAngle, -maxAngularCorrection, maxAngularCorrection);
+            const float C =
+                vrClamp(angle - lowerAngle, -maxAngularCorrection, maxAngularCorrection);
             limitImpulse = -motorMass * C;
             angularError = std::fabs(C);
         } else if (limitState == atLowerLimit) {
@@ -209,7 +215,8 @@ bool vrRevoluteJoint::solvePositionConstraints(float) {
         C = b2->sweep.c + r2 - b1->sweep.c - r1;
     }
 
-    const vrVec2 col1(m1 + m2 + i1 * r1.y * r1.y + i2 * r2.y * r2.y, -i1 * r1.x * r1.y - i2 * r2.x * r2.y);
+    const vrVec2 col1(m1 + m2 + i1 * r1.y * r1.y + i2 * r2.y * r2.y,
+                      -i1 * r1.x * r1.y - i2 * r2.x * r2.y);
     const vrVec2 col2(col1.y, m1 + m2 + i1 * r1.x * r1.x + i2 * r2.x * r2.x);
     const vrVec2 lambda = solve22(col1, col2, -C);
     b1->sweep.c -= m1 * lambda;

@@ -61,7 +61,9 @@ TEST(SortedAA, StaysBalancedUnderSortedAndRandomInserts) {
         coll::SortedAA<int, int> aa;
         std::mt19937 rng(7);
         std::vector<int> keys(2000);
-        for (int i = 0; i < 2000; ++i) keys[static_cast<std::size_t>(i)] = pass == 1 ? 2000 - i : (pass == 0 ? i : static_cast<int>(rng() % 5000));
+        for (int i = 0; i < 2000; ++i)
+            keys[static_cast<std::size_t>(i)] =
+                pass == 1 ? 2000 - i : (pass == 0 ? i : static_cast<int>(rng() % 5000));
         for (int k : keys) {
             aa.findOrInsert(k) += 1;
         }

@@ -49,7 +49,8 @@ protected:
         channel_->addReader(reader_);
         writer_ = std::make_unique<Win32InputWriter>(channel_.get(), false);
         window_ = std::make_unique<GLWindow>();
-        window_->messageHook = [w = writer_.get()](HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT& r) {
+        window_->messageHook = [w = writer_.get()](HWND h, UINT m, WPARAM wp, LPARAM lp,
+                                                   LRESULT& r) {
             return w->handle(h, m, wp, lp, r);
         };
         window_->position(vec2i(50, 40));
@@ -61,7 +62,8 @@ protected:
         // Two steps, so that a pointer already there from an earlier test still moves.
         moveTo(149, 99);
         moveTo(150, 100);
-        ASSERT_TRUE(pumpUntil([&] { return !moves().empty() && moves().back().position == vec2i(150, 100); }));
+        ASSERT_TRUE(pumpUntil(
+            [&] { return !moves().empty() && moves().back().position == vec2i(150, 100); }));
         reader_.records.clear();
     }
     void TearDown() override {
@@ -78,7 +80,9 @@ protected:
         usleep(2000);
     }
     // A little longer than done needs, so that anything extra would show.
-    bool pumpUntil(const std::function<bool()>& done) { return test::pumpUntil([&] { pump(); }, done, 5); }
+    bool pumpUntil(const std::function<bool()>& done) {
+        return test::pumpUntil([&] { pump(); }, done, 5);
+    }
 
     std::vector<KeyboardInput> keys() const {
         std::vector<KeyboardInput> out;
@@ -128,7 +132,8 @@ TEST_F(WriterDisplayTest, ShiftAGivesTheLowerCaseSymbolWithTheCapitalOnPressAndR
     EXPECT_EQ(value(k[1].keySym), 0x61u);
     EXPECT_EQ(k[1].type, KeyboardInput::Down);
     EXPECT_EQ(k[1].unicode, static_cast<std::uint32_t>('A'));
-    EXPECT_EQ(k[1].modifiers & ~std::uint32_t{KeyboardInput::NumLock}, std::uint32_t{KeyboardInput::LShift});
+    EXPECT_EQ(k[1].modifiers & ~std::uint32_t{KeyboardInput::NumLock},
+              std::uint32_t{KeyboardInput::LShift});
 
     EXPECT_EQ(value(k[2].keySym), 0x61u);
     EXPECT_EQ(k[2].type, KeyboardInput::Up);
@@ -169,16 +174,26 @@ TEST_F(WriterDisplayTest, KeysTheGameAndTheGuiTestGiveTheirSymbols) {
         std::uint32_t unicode;
     };
     const Case cases[] = {
-        {"Escape", XK_Escape, 0xFF1B, 0x1B},  {"space", XK_space, 0x20, 0x20},
-        {"Up", XK_Up, 0xFF52, 0xFFFF},        {"Down", XK_Down, 0xFF54, 0xFFFF},
-        {"Left", XK_Left, 0xFF51, 0xFFFF},    {"Right", XK_Right, 0xFF53, 0xFFFF},
-        {"BackSpace", XK_BackSpace, 0xFF08, 0x08}, {"Tab", XK_Tab, 0xFF09, 0x09},
-        {"Return", XK_Return, 0xFF0D, 0x0D},  {"KP_Enter", XK_KP_Enter, 0xFF8D, 0x0D},
-        {"Home", XK_Home, 0xFF50, 0xFFFF},    {"End", XK_End, 0xFF57, 0xFFFF},
-        {"Prior", XK_Prior, 0xFF55, 0xFFFF},  {"Next", XK_Next, 0xFF56, 0xFFFF},
-        {"Insert", XK_Insert, 0xFF63, 0xFFFF}, {"Delete", XK_Delete, 0xFFFF, 0xFFFF},
-        {"Shift_R", XK_Shift_R, 0xFFE2, 0xFFFF}, {"b", XK_b, 0x62, 'b'},
-        {"d", XK_d, 0x64, 'd'},               {"e", XK_e, 0x65, 'e'},
+        {"Escape", XK_Escape, 0xFF1B, 0x1B},
+        {"space", XK_space, 0x20, 0x20},
+        {"Up", XK_Up, 0xFF52, 0xFFFF},
+        {"Down", XK_Down, 0xFF54, 0xFFFF},
+        {"Left", XK_Left, 0xFF51, 0xFFFF},
+        {"Right", XK_Right, 0xFF53, 0xFFFF},
+        {"BackSpace", XK_BackSpace, 0xFF08, 0x08},
+        {"Tab", XK_Tab, 0xFF09, 0x09},
+        {"Return", XK_Return, 0xFF0D, 0x0D},
+        {"KP_Enter", XK_KP_Enter, 0xFF8D, 0x0D},
+        {"Home", XK_Home, 0xFF50, 0xFFFF},
+        {"End", XK_End, 0xFF57, 0xFFFF},
+        {"Prior", XK_Prior, 0xFF55, 0xFFFF},
+        {"Next", XK_Next, 0xFF56, 0xFFFF},
+        {"Insert", XK_Insert, 0xFF63, 0xFFFF},
+        {"Delete", XK_Delete, 0xFFFF, 0xFFFF},
+        {"Shift_R", XK_Shift_R, 0xFFE2, 0xFFFF},
+        {"b", XK_b, 0x62, 'b'},
+        {"d", XK_d, 0x64, 'd'},
+        {"e", XK_e, 0x65, 'e'},
         {"f", XK_f, 0x66, 'f'},
     };
     for (const Case& c : cases) {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "qk/core/Startup.hpp"
+#include "qk/input/writer/WriterTestSupport.hpp"
 #include "qk/platform/win32/Keyboard.hpp"
 #include "qk/platform/win32/User.hpp"
-#include "qk/input/writer/WriterTestSupport.hpp"
 
 namespace qk {
 namespace {
@@ -58,10 +58,12 @@ public:
     static std::map<UINT, std::array<char16_t, 2>> usLayout() {
         std::map<UINT, std::array<char16_t, 2>> m;
         for (char c = 'A'; c <= 'Z'; ++c)
-            m[static_cast<UINT>(c)] = {static_cast<char16_t>(c - 'A' + 'a'), static_cast<char16_t>(c)};
+            m[static_cast<UINT>(c)] = {static_cast<char16_t>(c - 'A' + 'a'),
+                                       static_cast<char16_t>(c)};
         const char* shiftedDigits = ")!@#$%^&*(";
         for (int d = 0; d < 10; ++d)
-            m[static_cast<UINT>('0' + d)] = {static_cast<char16_t>('0' + d), static_cast<char16_t>(shiftedDigits[d])};
+            m[static_cast<UINT>('0' + d)] = {static_cast<char16_t>('0' + d),
+                                             static_cast<char16_t>(shiftedDigits[d])};
         m[VK_SPACE] = {u' ', u' '};
         m[VK_OEM_1] = {u';', u':'};
         m[VK_OEM_2] = {u'/', u'?'};
@@ -84,7 +86,8 @@ public:
         const bool shift = (keyState[VK_SHIFT] & 0x80) != 0;
         unicodeCalls.push_back({vk, scan, size, flags, hkl, prefilled, shift});
         if (auto a = answers.find(vk); a != answers.end()) {
-            for (std::size_t i = 0; i < a->second.units.size() && i < static_cast<std::size_t>(size); ++i)
+            for (std::size_t i = 0;
+                 i < a->second.units.size() && i < static_cast<std::size_t>(size); ++i)
                 buffer[i] = a->second.units[i];
             return a->second.result;
         }
@@ -95,7 +98,8 @@ public:
         return 1;
     }
     UINT mapVirtualKey(UINT code, UINT mapType) override {
-        if (mapType == MAPVK_VK_TO_VSC) return code == VK_RSHIFT ? rightShiftScan : code == VK_LSHIFT ? 0x2A : 0;
+        if (mapType == MAPVK_VK_TO_VSC)
+            return code == VK_RSHIFT ? rightShiftScan : code == VK_LSHIFT ? 0x2A : 0;
         if (mapType == MAPVK_VK_TO_CHAR) {
             if (auto c = charOfKey.find(code); c != charOfKey.end()) return c->second;
             if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) return code;
@@ -153,7 +157,8 @@ LPARAM repeatParam(UINT scan, bool ext = false) { return keyParam(scan, ext, tru
 LPARAM upParam(UINT scan, bool ext = false) { return keyParam(scan, ext, true, true); }
 
 LPARAM pointParam(int x, int y) {
-    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y)));
+    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)),
+                      static_cast<WORD>(static_cast<SHORT>(y)));
 }
 WPARAM wheelParam(int delta) { return MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(delta))); }
 
@@ -228,8 +233,8 @@ TEST_P(KeySymbolTest, PressAndReleaseCarryTheKeysSymbol) {
     system.charOfKey[VK_OEM_1] = ';';
     system.charOfKey[VK_OEM_PLUS] = '+';  // a layout where this key is '+', not the US '='
     system.charOfKey[VK_OEM_7] = 0x80000000u | '^';  // a dead key: the accent in the low word
-    system.charOfKey[VK_OEM_3] = 0xD6;                // 'Ö': lowered it is still beyond 0x7F
-    system.charOfKey[VK_OEM_5] = 0x7F;                // the top of the printable range
+    system.charOfKey[VK_OEM_3] = 0xD6;               // 'Ö': lowered it is still beyond 0x7F
+    system.charOfKey[VK_OEM_5] = 0x7F;               // the top of the printable range
     const KeyboardInput down = keyRecord(WM_KEYDOWN, c.vk, downParam(c.scan, c.ext));
     EXPECT_EQ(value(down.keySym), c.symbol) << std::hex << value(down.keySym);
     EXPECT_EQ(down.type, KeyboardInput::Down);
@@ -241,30 +246,44 @@ TEST_P(KeySymbolTest, PressAndReleaseCarryTheKeysSymbol) {
 INSTANTIATE_TEST_SUITE_P(
     Table, KeySymbolTest,
     ::testing::Values(
-        SymbolCase{"BackSpace", VK_BACK, 0x0E, false, 0xFF08}, SymbolCase{"Tab", VK_TAB, 0x0F, false, 0xFF09},
-        SymbolCase{"Return", VK_RETURN, 0x1C, false, 0xFF0D}, SymbolCase{"KP_Enter", VK_RETURN, 0x1C, true, 0xFF8D},
-        SymbolCase{"Shift_L", VK_SHIFT, 0x2A, false, 0xFFE1}, SymbolCase{"Shift_R", VK_SHIFT, 0x36, false, 0xFFE2},
+        SymbolCase{"BackSpace", VK_BACK, 0x0E, false, 0xFF08},
+        SymbolCase{"Tab", VK_TAB, 0x0F, false, 0xFF09},
+        SymbolCase{"Return", VK_RETURN, 0x1C, false, 0xFF0D},
+        SymbolCase{"KP_Enter", VK_RETURN, 0x1C, true, 0xFF8D},
+        SymbolCase{"Shift_L", VK_SHIFT, 0x2A, false, 0xFFE1},
+        SymbolCase{"Shift_R", VK_SHIFT, 0x36, false, 0xFFE2},
         // The extended bit is part of the compared scan code: an extended 0x36 is not right Shift.
         SymbolCase{"ExtendedShiftScan", VK_SHIFT, 0x36, true, 0xFFE1},
         SymbolCase{"Control_L", VK_CONTROL, 0x1D, false, 0xFFE3},
-        SymbolCase{"Control_R", VK_CONTROL, 0x1D, true, 0xFFE4}, SymbolCase{"Alt_L", VK_MENU, 0x38, false, 0xFFE9},
-        SymbolCase{"Alt_R", VK_MENU, 0x38, true, 0xFFEA}, SymbolCase{"Escape", VK_ESCAPE, 0x01, false, 0xFF1B},
-        SymbolCase{"space", VK_SPACE, 0x39, false, 0x20}, SymbolCase{"Prior", VK_PRIOR, 0x49, true, 0xFF55},
-        SymbolCase{"Next", VK_NEXT, 0x51, true, 0xFF56}, SymbolCase{"End", VK_END, 0x4F, true, 0xFF57},
-        SymbolCase{"Home", VK_HOME, 0x47, true, 0xFF50}, SymbolCase{"Left", VK_LEFT, 0x4B, true, 0xFF51},
-        SymbolCase{"Up", VK_UP, 0x48, true, 0xFF52}, SymbolCase{"Right", VK_RIGHT, 0x4D, true, 0xFF53},
-        SymbolCase{"Down", VK_DOWN, 0x50, true, 0xFF54}, SymbolCase{"Insert", VK_INSERT, 0x52, true, 0xFF63},
-        SymbolCase{"Delete", VK_DELETE, 0x53, true, 0xFFFF}, SymbolCase{"KP_0", VK_NUMPAD0, 0x52, false, 0xFFB0},
+        SymbolCase{"Control_R", VK_CONTROL, 0x1D, true, 0xFFE4},
+        SymbolCase{"Alt_L", VK_MENU, 0x38, false, 0xFFE9},
+        SymbolCase{"Alt_R", VK_MENU, 0x38, true, 0xFFEA},
+        SymbolCase{"Escape", VK_ESCAPE, 0x01, false, 0xFF1B},
+        SymbolCase{"space", VK_SPACE, 0x39, false, 0x20},
+        SymbolCase{"Prior", VK_PRIOR, 0x49, true, 0xFF55},
+        SymbolCase{"Next", VK_NEXT, 0x51, true, 0xFF56},
+        SymbolCase{"End", VK_END, 0x4F, true, 0xFF57},
+        SymbolCase{"Home", VK_HOME, 0x47, true, 0xFF50},
+        SymbolCase{"Left", VK_LEFT, 0x4B, true, 0xFF51},
+        SymbolCase{"Up", VK_UP, 0x48, true, 0xFF52},
+        SymbolCase{"Right", VK_RIGHT, 0x4D, true, 0xFF53},
+        SymbolCase{"Down", VK_DOWN, 0x50, true, 0xFF54},
+        SymbolCase{"Insert", VK_INSERT, 0x52, true, 0xFF63},
+        SymbolCase{"Delete", VK_DELETE, 0x53, true, 0xFFFF},
+        SymbolCase{"KP_0", VK_NUMPAD0, 0x52, false, 0xFFB0},
         SymbolCase{"KP_9", VK_NUMPAD9, 0x49, false, 0xFFB9},
         SymbolCase{"KP_Multiply", VK_MULTIPLY, 0x37, false, 0xFFAA},
-        SymbolCase{"KP_Add", VK_ADD, 0x4E, false, 0xFFAB}, SymbolCase{"KP_Subtract", VK_SUBTRACT, 0x4A, false, 0xFFAD},
+        SymbolCase{"KP_Add", VK_ADD, 0x4E, false, 0xFFAB},
+        SymbolCase{"KP_Subtract", VK_SUBTRACT, 0x4A, false, 0xFFAD},
         SymbolCase{"KP_Decimal", VK_DECIMAL, 0x53, false, 0xFFAE},
-        SymbolCase{"KP_Divide", VK_DIVIDE, 0x35, true, 0xFFAF}, SymbolCase{"F1", VK_F1, 0x3B, false, 0xFFBE},
-        SymbolCase{"F12", VK_F12, 0x58, false, 0xFFC9}, SymbolCase{"F15", VK_F15, 0x66, false, 0xFFCC},
+        SymbolCase{"KP_Divide", VK_DIVIDE, 0x35, true, 0xFFAF},
+        SymbolCase{"F1", VK_F1, 0x3B, false, 0xFFBE},
+        SymbolCase{"F12", VK_F12, 0x58, false, 0xFFC9},
+        SymbolCase{"F15", VK_F15, 0x66, false, 0xFFCC},
         // Past F15 the table ends; the layout has no character for F16.
         SymbolCase{"F16", VK_F16, 0x67, false, 0xFFFFFF},
-        SymbolCase{"LetterIsLowerCase", 'A', 0x1E, false, 0x61}, SymbolCase{"LetterZ", 'Z', 0x2C, false, 0x7A},
-        SymbolCase{"Digit", '7', 0x08, false, 0x37},
+        SymbolCase{"LetterIsLowerCase", 'A', 0x1E, false, 0x61},
+        SymbolCase{"LetterZ", 'Z', 0x2C, false, 0x7A}, SymbolCase{"Digit", '7', 0x08, false, 0x37},
         // Keys outside the table: the layout's character through MapVirtualKeyA.
         SymbolCase{"OemFromLayout", VK_OEM_1, 0x27, false, ';'},
         SymbolCase{"OemOfOtherLayout", VK_OEM_PLUS, 0x0D, false, '+'},
@@ -291,12 +310,15 @@ TEST_F(WriterTest, HeldKeyGivesOneDownAndOneUp) {
 
 TEST_F(WriterTest, RepeatFilterOnlyOnPresses) {
     KeySym s = KeySym::Escape;
-    EXPECT_FALSE(Win32InputWriter::keySymFromVirtualKey(VK_LEFT, repeatParam(0x4B, true), true, s, system));
+    EXPECT_FALSE(
+        Win32InputWriter::keySymFromVirtualKey(VK_LEFT, repeatParam(0x4B, true), true, s, system));
     EXPECT_EQ(s, KeySym::None);
-    EXPECT_TRUE(Win32InputWriter::keySymFromVirtualKey(VK_LEFT, repeatParam(0x4B, true), false, s, system));
+    EXPECT_TRUE(
+        Win32InputWriter::keySymFromVirtualKey(VK_LEFT, repeatParam(0x4B, true), false, s, system));
     EXPECT_EQ(s, KeySym::Left);
     // Only the low 16 bits of wParam are the key.
-    EXPECT_TRUE(Win32InputWriter::keySymFromVirtualKey(0x10000 | VK_LEFT, downParam(0x4B, true), true, s, system));
+    EXPECT_TRUE(Win32InputWriter::keySymFromVirtualKey(0x10000 | VK_LEFT, downParam(0x4B, true),
+                                                       true, s, system));
     EXPECT_EQ(s, KeySym::Left);
 }
 
@@ -332,10 +354,11 @@ TEST_P(AltKeyTest, AltAloneComesAsSystemKeysAndLeavesTheDefaultHandlingOn) {
     EXPECT_EQ(k[1].modifiers, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, AltKeyTest,
-                         ::testing::Values(AltCase{"Left", VK_LMENU, false, KeySym::Alt_L, KeyboardInput::LAlt},
-                                           AltCase{"Right", VK_RMENU, true, KeySym::Alt_R, KeyboardInput::RAlt}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sides, AltKeyTest,
+    ::testing::Values(AltCase{"Left", VK_LMENU, false, KeySym::Alt_L, KeyboardInput::LAlt},
+                      AltCase{"Right", VK_RMENU, true, KeySym::Alt_R, KeyboardInput::RAlt}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(WriterTest, RightShiftIsWhateverScanTheLayoutGivesIt) {
     system.rightShiftScan = 0x2A;  // a layout that swaps them
@@ -387,10 +410,10 @@ TEST_P(CharacterTest, CharacterAndModifiersFromTheKeyboardState) {
     const CharacterCase& c = GetParam();
     for (BYTE k : c.held) system.state[k] |= 0x80;
     for (BYTE k : c.toggled) system.state[k] |= 0x01;
-    system.answers[VK_OEM_7] = {{u'\u00B4'}, -1};                  // dead accent: no character
-    system.answers[VK_OEM_2] = {{u'\xD83D', u'\xDE00'}, 2};        // a pair of UTF-16 units
-    system.answers[VK_OEM_4] = {{u'\xD83D'}, 1};                   // a lone high surrogate
-    system.answers[VK_OEM_6] = {{u'\u00E9', u'x'}, 2};             // two characters: the first counts
+    system.answers[VK_OEM_7] = {{u'\u00B4'}, -1};            // dead accent: no character
+    system.answers[VK_OEM_2] = {{u'\xD83D', u'\xDE00'}, 2};  // a pair of UTF-16 units
+    system.answers[VK_OEM_4] = {{u'\xD83D'}, 1};             // a lone high surrogate
+    system.answers[VK_OEM_6] = {{u'\u00E9', u'x'}, 2};       // two characters: the first counts
     const KeyboardInput k = keyRecord(WM_KEYDOWN, c.vk, downParam(0x10));
     EXPECT_EQ(value(k.keySym), c.symbol) << std::hex << value(k.keySym);
     EXPECT_EQ(k.unicode, c.unicode) << std::hex << k.unicode;
@@ -402,11 +425,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CharacterCase{"PlainLetter", {}, {}, 'Q', 'q', 'q', 0},
         CharacterCase{"LeftShift", {VK_SHIFT, VK_LSHIFT}, {}, 'Q', 'q', 'Q', KeyboardInput::LShift},
-        CharacterCase{"RightShift", {VK_SHIFT, VK_RSHIFT}, {}, 'Q', 'q', 'Q', KeyboardInput::RShift},
+        CharacterCase{
+            "RightShift", {VK_SHIFT, VK_RSHIFT}, {}, 'Q', 'q', 'Q', KeyboardInput::RShift},
         CharacterCase{"CapsLock", {}, {VK_CAPITAL}, 'Q', 'q', 'Q', KeyboardInput::CapsLock},
-        CharacterCase{"ShiftedDigit", {VK_SHIFT, VK_LSHIFT}, {}, '1', '1', '!', KeyboardInput::LShift},
-        CharacterCase{"ShiftedOem", {VK_SHIFT, VK_RSHIFT}, {}, VK_OEM_1, 0xFFFFFF, ':', KeyboardInput::RShift},
-        CharacterCase{"NumLock", {}, {VK_NUMLOCK}, VK_NUMPAD5, 0xFFB5, 0xFFFF, KeyboardInput::NumLock},
+        CharacterCase{
+            "ShiftedDigit", {VK_SHIFT, VK_LSHIFT}, {}, '1', '1', '!', KeyboardInput::LShift},
+        CharacterCase{"ShiftedOem",
+                      {VK_SHIFT, VK_RSHIFT},
+                      {},
+                      VK_OEM_1,
+                      0xFFFFFF,
+                      ':',
+                      KeyboardInput::RShift},
+        CharacterCase{
+            "NumLock", {}, {VK_NUMLOCK}, VK_NUMPAD5, 0xFFB5, 0xFFFF, KeyboardInput::NumLock},
         CharacterCase{"EveryModifier",
                       {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU},
                       {VK_NUMLOCK, VK_CAPITAL},
@@ -415,8 +447,13 @@ INSTANTIATE_TEST_SUITE_P(
                       0xFFFF,
                       0x33C3},
         // Held lock keys are not toggles, the generic Shift is no side, toggled Shift no press.
-        CharacterCase{"NotModifiers", {VK_NUMLOCK, VK_CAPITAL, VK_SHIFT, VK_CONTROL, VK_MENU}, {VK_LSHIFT, VK_RMENU},
-                      VK_TAB, 0xFF09, 0xFFFF, 0},
+        CharacterCase{"NotModifiers",
+                      {VK_NUMLOCK, VK_CAPITAL, VK_SHIFT, VK_CONTROL, VK_MENU},
+                      {VK_LSHIFT, VK_RMENU},
+                      VK_TAB,
+                      0xFF09,
+                      0xFFFF,
+                      0},
         CharacterCase{"NoCharacter", {}, {}, VK_F5, 0xFFC2, 0xFFFF, 0},
         CharacterCase{"DeadKey", {}, {}, VK_OEM_7, 0xFFFFFF, 0xFFFF, 0},
         CharacterCase{"SurrogatePair", {}, {}, VK_OEM_2, 0xFFFFFF, 0x1F600, 0},
@@ -576,7 +613,8 @@ TEST_F(WriterTest, RelativeModeReportsMovementFromTheCentreAndRecentres) {
 // --- Answers ----------------------------------------------------------------------------------
 
 TEST_F(WriterTest, OtherMessagesPassOnUntouched) {
-    for (UINT message : {WM_CHAR, WM_SYSCHAR, WM_PAINT, WM_SIZE, WM_MOUSEHWHEEL, WM_XBUTTONDOWN, WM_CLOSE, WM_NULL}) {
+    for (UINT message : {WM_CHAR, WM_SYSCHAR, WM_PAINT, WM_SIZE, WM_MOUSEHWHEEL, WM_XBUTTONDOWN,
+                         WM_CLOSE, WM_NULL}) {
         SCOPED_TRACE(message);
         EXPECT_TRUE(send(message, 'a', pointParam(3, 4)));
         EXPECT_EQ(result, 0x5A5A);
@@ -611,8 +649,9 @@ TEST_F(WriterTest, KeysAndMouseArriveInMessageOrder) {
     EXPECT_TRUE(send(WM_MOUSEWHEEL, wheelParam(120), 0));
     EXPECT_TRUE(send(WM_KEYUP, VK_SPACE, upParam(0x39)));
     std::string order;
-    for (const Record& r : drain()) order += r.keyboard ? (r.key.type == KeyboardInput::Down ? 'D' : 'U')
-                                                        : (r.mouse.type == MouseInput::Move ? 'm' : 'w');
+    for (const Record& r : drain())
+        order += r.keyboard ? (r.key.type == KeyboardInput::Down ? 'D' : 'U')
+                            : (r.mouse.type == MouseInput::Move ? 'm' : 'w');
     EXPECT_EQ(order, "mDwU");
 }
 
@@ -625,8 +664,9 @@ TEST_F(WriterTest, NativeSystemReadsTheLayersKeyboardState) {
     state[VK_CONTROL] = state[VK_LCONTROL] = 0x80;
     state[VK_CAPITAL] = 0x01;
     ASSERT_TRUE(SetKeyboardState(state));
-    EXPECT_EQ(Win32InputWriter::readModifiers(),
-              std::uint32_t{KeyboardInput::RShift | KeyboardInput::LCtrl | KeyboardInput::CapsLock});
+    EXPECT_EQ(
+        Win32InputWriter::readModifiers(),
+        std::uint32_t{KeyboardInput::RShift | KeyboardInput::LCtrl | KeyboardInput::CapsLock});
     KeySym s = KeySym::None;
     EXPECT_TRUE(Win32InputWriter::keySymFromVirtualKey(VK_SHIFT, downParam(0x36), true, s));
     EXPECT_EQ(s, KeySym::Shift_R);

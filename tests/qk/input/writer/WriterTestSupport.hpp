@@ -15,7 +15,9 @@ struct Record {
 class Collector : public InputReader {
 public:
     Collector() {
-        setHandler<KeyboardInput>([this](const KeyboardInput& k) { records.push_back({true, k, {}}); });
+        setHandler<KeyboardInput>([this](const KeyboardInput& k) {
+            records.push_back({true, k, {}});
+        });
         setHandler<MouseInput>([this](const MouseInput& m) { records.push_back({false, {}, m}); });
     }
     std::vector<Record> records;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "qk/platform/win32/Win32.hpp"
 #include "qk/platform/win32/Terminal.hpp"
+#include "qk/platform/win32/Win32.hpp"
 
 namespace qk::win32 {
 namespace {
@@ -36,8 +36,9 @@ protected:
 
     static std::string messageText(DWORD code) {
         char buffer[512] = {};
-        const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer, sizeof(buffer), nullptr);
+        const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                       nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                                       buffer, sizeof(buffer), nullptr);
         return std::string(buffer, n);
     }
 };
@@ -86,8 +87,8 @@ TEST_F(Headless, WindowCreationFailsCleanlyWithAReadableReason) {
     WNDCLASSEXA wc = windowClass("QkNoDisplay");
     ASSERT_NE(RegisterClassExA(&wc), 0);
     SetLastError(0);
-    HWND h = CreateWindowExA(0, "QkNoDisplay", "hackWindow", WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 16, 16,
-                             nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND h = CreateWindowExA(0, "QkNoDisplay", "hackWindow", WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+                             0, 16, 16, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     EXPECT_EQ(h, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_NO_DISPLAY);
     const std::string text = messageText(GetLastError());
@@ -101,7 +102,8 @@ TEST_F(Headless, WindowCreationFailsCleanlyWithAReadableReason) {
     EXPECT_EQ(GetDC(nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_NO_DISPLAY);
     // An unknown class is told apart from a missing display.
-    EXPECT_EQ(CreateWindowExA(0, "QkNoSuchClass", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(CreateWindowExA(0, "QkNoSuchClass", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                              nullptr, nullptr),
               nullptr);
     EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
     EXPECT_TRUE(UnregisterClassA("QkNoDisplay", nullptr));
@@ -135,8 +137,9 @@ TEST_F(Headless, DeadHandlesFailWithInvalidWindowHandle) {
 }
 
 TEST_F(Headless, SystemTextsEndInCarriageReturnLineFeed) {
-    for (DWORD code : {ERROR_SUCCESS, ERROR_INVALID_WINDOW_HANDLE, ERROR_CLASS_ALREADY_EXISTS,
-                       ERROR_INVALID_PIXEL_FORMAT, ERROR_NO_DISPLAY, ERROR_NO_GLX, ERROR_INVALID_PARAMETER}) {
+    for (DWORD code :
+         {ERROR_SUCCESS, ERROR_INVALID_WINDOW_HANDLE, ERROR_CLASS_ALREADY_EXISTS,
+          ERROR_INVALID_PIXEL_FORMAT, ERROR_NO_DISPLAY, ERROR_NO_GLX, ERROR_INVALID_PARAMETER}) {
         SCOPED_TRACE(code);
         const std::string text = messageText(code);
         ASSERT_GT(text.size(), 2u);
@@ -144,11 +147,13 @@ TEST_F(Headless, SystemTextsEndInCarriageReturnLineFeed) {
         EXPECT_EQ(text.find('\r'), text.size() - 2);
     }
     char buffer[512];
-    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x7777, 0, buffer, sizeof(buffer), nullptr), 0u);
+    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x7777, 0, buffer, sizeof(buffer),
+                             nullptr),
+              0u);
     EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND);
     char small[8];
-    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_INVALID_WINDOW_HANDLE, 0, small,
-                             sizeof(small), nullptr),
+    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_INVALID_WINDOW_HANDLE, 0,
+                             small, sizeof(small), nullptr),
               0u);
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(std::string(messageText(ERROR_INVALID_WINDOW_HANDLE)), "Invalid window handle.\r\n");
@@ -164,7 +169,10 @@ TEST_F(Headless, FrameMarginsFollowTheStyle) {
     };
     const Case cases[] = {
         {"bare popup", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, FALSE, {0, 0, 100, 50}},
-        {"caption and system menu", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, WS_EX_APPWINDOW, FALSE,
+        {"caption and system menu",
+         WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+         WS_EX_APPWINDOW,
+         FALSE,
          {-3, -23, 103, 53}},
         {"overlapped window", WS_OVERLAPPEDWINDOW, 0, FALSE, {-4, -24, 104, 54}},
         {"with a menu", WS_OVERLAPPEDWINDOW, 0, TRUE, {-4, -44, 104, 54}},
@@ -191,11 +199,14 @@ TEST_F(Headless, ScanCodesAndCharactersOfKeysWithoutAKeymap) {
         UINT ch;
     };
     const Case cases[] = {
-        {VK_LSHIFT, 0x2A, 0x2A, 0},     {VK_RSHIFT, 0x36, 0x36, 0},   {VK_SHIFT, 0x2A, 0x2A, 0},
-        {VK_RCONTROL, 0x1D, 0xE01D, 0}, {VK_RMENU, 0x38, 0xE038, 0},  {'A', 0x1E, 0x1E, 'A'},
-        {'1', 0x02, 0x02, '1'},         {VK_ESCAPE, 0x01, 0x01, 0x1B}, {VK_UP, 0x48, 0xE048, 0},
-        {VK_F5, 0x3F, 0x3F, 0},         {VK_OEM_1, 0x27, 0x27, ';'},  {VK_OEM_2, 0x35, 0x35, '/'},
-        {VK_NUMPAD7, 0x47, 0x47, '7'},  {VK_SPACE, 0x39, 0x39, ' '},  {VK_NUMLOCK, 0x45, 0xE045, 0},
+        {VK_LSHIFT, 0x2A, 0x2A, 0},    {VK_RSHIFT, 0x36, 0x36, 0},
+        {VK_SHIFT, 0x2A, 0x2A, 0},     {VK_RCONTROL, 0x1D, 0xE01D, 0},
+        {VK_RMENU, 0x38, 0xE038, 0},   {'A', 0x1E, 0x1E, 'A'},
+        {'1', 0x02, 0x02, '1'},        {VK_ESCAPE, 0x01, 0x01, 0x1B},
+        {VK_UP, 0x48, 0xE048, 0},      {VK_F5, 0x3F, 0x3F, 0},
+        {VK_OEM_1, 0x27, 0x27, ';'},   {VK_OEM_2, 0x35, 0x35, '/'},
+        {VK_NUMPAD7, 0x47, 0x47, '7'}, {VK_SPACE, 0x39, 0x39, ' '},
+        {VK_NUMLOCK, 0x45, 0xE045, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vk);
@@ -217,7 +228,8 @@ TEST_F(Headless, ScanCodesAndCharactersOfKeysWithoutAKeymap) {
 
 TEST_F(Headless, CharLowerHasAOneCharacterForm) {
     auto lowerOne = [](unsigned c) {
-        return static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(CharLowerA(reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(c)))));
+        return static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(
+            CharLowerA(reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(c)))));
     };
     EXPECT_EQ(lowerOne('A'), static_cast<unsigned>('a'));
     EXPECT_EQ(lowerOne('z'), static_cast<unsigned>('z'));
@@ -248,7 +260,8 @@ TEST_F(Headless, KeyboardStateRoundTripsAndThreadMessagesQueue) {
     EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
     ASSERT_TRUE(PostMessageA(nullptr, WM_APP, 5, 6));
     PostQuitMessage(3);
-    ASSERT_TRUE(PeekMessageA(&m, reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)), 0, 0, PM_REMOVE));
+    ASSERT_TRUE(
+        PeekMessageA(&m, reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)), 0, 0, PM_REMOVE));
     EXPECT_EQ(m.message, WM_APP);
     EXPECT_EQ(m.wParam, 5u);
     EXPECT_EQ(DispatchMessageA(&m), 0);  // no window to go to
@@ -260,18 +273,21 @@ TEST_F(Headless, KeyboardStateRoundTripsAndThreadMessagesQueue) {
 }
 
 TEST_F(Headless, WglTableHasItsNineteenEntriesByName) {
-    const char* names[] = {"wglCopyContext",         "wglCreateContext",          "wglCreateLayerContext",
-                           "wglDeleteContext",       "wglDescribeLayerPlane",     "wglGetCurrentContext",
-                           "wglGetCurrentDC",        "wglGetLayerPaletteEntries", "wglGetProcAddress",
-                           "wglMakeCurrent",         "wglRealizeLayerPalette",    "wglSetLayerPaletteEntries",
-                           "wglShareLists",          "wglSwapLayerBuffers",       "wglSetPixelFormat",
-                           "wglUseFontBitmapsA",     "wglUseFontOutlinesA",       "wglUseFontBitmapsW",
-                           "wglUseFontOutlinesW"};
+    const char* names[] = {
+        "wglCopyContext",     "wglCreateContext",          "wglCreateLayerContext",
+        "wglDeleteContext",   "wglDescribeLayerPlane",     "wglGetCurrentContext",
+        "wglGetCurrentDC",    "wglGetLayerPaletteEntries", "wglGetProcAddress",
+        "wglMakeCurrent",     "wglRealizeLayerPalette",    "wglSetLayerPaletteEntries",
+        "wglShareLists",      "wglSwapLayerBuffers",       "wglSetPixelFormat",
+        "wglUseFontBitmapsA", "wglUseFontOutlinesA",       "wglUseFontBitmapsW",
+        "wglUseFontOutlinesW"};
     for (const char* name : names) {
         EXPECT_NE(wglFunctionByName(name), nullptr) << name;
     }
-    EXPECT_EQ(wglFunctionByName("wglCreateContext"), reinterpret_cast<PROC>(reinterpret_cast<void (*)()>(&wglCreateContext)));
-    for (const char* name : {"wglNoSuchThing", "wglcreatecontext", "glClear", "", "wglChoosePixelFormatARB"}) {
+    EXPECT_EQ(wglFunctionByName("wglCreateContext"),
+              reinterpret_cast<PROC>(reinterpret_cast<void (*)()>(&wglCreateContext)));
+    for (const char* name :
+         {"wglNoSuchThing", "wglcreatecontext", "glClear", "", "wglChoosePixelFormatARB"}) {
         EXPECT_EQ(wglFunctionByName(name), nullptr) << name;
     }
     EXPECT_EQ(wglFunctionByName(nullptr), nullptr);
@@ -331,8 +347,7 @@ TEST_F(Headless, ConsoleColoursAreAnsiOnATerminalOnly) {
         {0x0F, "\x1b[0;97m"},  // bright white
         {0x06, "\x1b[0;33m"},  // dark yellow
         {0x01, "\x1b[0;34m"},  // blue
-        {0x1F, "\x1b[0;97;44m"},
-        {0xC0, "\x1b[0;30;101m"},
+        {0x1F, "\x1b[0;97;44m"}, {0xC0, "\x1b[0;30;101m"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ansiForConsoleAttribute(c.attribute), c.ansi) << c.attribute;

@@ -22,7 +22,9 @@ namespace {
 using test::Recorder;
 using test::Seen;
 
-bool isKeyMessage(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP; }
+bool isKeyMessage(UINT m) {
+    return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP;
+}
 
 unsigned scanOf(const Seen& s) { return (static_cast<ULONG_PTR>(s.lParam) >> 16) & 0xFF; }
 bool extendedOf(const Seen& s) { return (static_cast<ULONG_PTR>(s.lParam) >> 24) & 1; }
@@ -39,8 +41,9 @@ protected:
         Recorder::instance() = Recorder{};
         RECT r{0, 0, 300, 200};
         AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
-        hwnd_ = CreateWindowExA(0, Recorder::className(), "input", WS_OVERLAPPEDWINDOW, 50, 40, r.right - r.left,
-                                r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+        hwnd_ =
+            CreateWindowExA(0, Recorder::className(), "input", WS_OVERLAPPEDWINDOW, 50, 40,
+                            r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(hwnd_, nullptr);
         ShowWindow(hwnd_, SW_SHOWNORMAL);
         origin_ = POINT{0, 0};
@@ -212,8 +215,9 @@ TEST_F(InputTest, ControlLettersGiveControlCodes) {
         UINT scan;
         WCHAR code;
     };
-    for (const Case& c : {Case{VK_OEM_4, 0x1A, 0x1B}, Case{VK_BACK, 0x0E, 0x7F}, Case{VK_RETURN, 0x1C, 0x0A},
-                          Case{VK_SPACE, 0x39, 0x20}, Case{'Z', 0x2C, 0x1A}}) {
+    for (const Case& c :
+         {Case{VK_OEM_4, 0x1A, 0x1B}, Case{VK_BACK, 0x0E, 0x7F}, Case{VK_RETURN, 0x1C, 0x0A},
+          Case{VK_SPACE, 0x39, 0x20}, Case{'Z', 0x2C, 0x1A}}) {
         EXPECT_EQ(ToUnicodeEx(c.vk, c.scan, state, out, 2, 0, GetKeyboardLayout(0)), 1) << c.vk;
         EXPECT_EQ(out[0], c.code) << c.vk;
     }
@@ -332,7 +336,8 @@ TEST_F(InputTest, KeypadFollowsNumLock) {
     EXPECT_EQ(k[0].wParam, VK_NUMPAD7);
     EXPECT_FALSE(extendedOf(k[0]));
     WCHAR out[2] = {};
-    EXPECT_EQ(ToUnicodeEx(VK_NUMPAD7, scanOf(k[0]), k[0].keyState, out, 2, 0, GetKeyboardLayout(0)), 1);
+    EXPECT_EQ(ToUnicodeEx(VK_NUMPAD7, scanOf(k[0]), k[0].keyState, out, 2, 0, GetKeyboardLayout(0)),
+              1);
     EXPECT_EQ(out[0], u'7');
     if (!numOn) {
         Recorder::instance().clear();

@@ -47,12 +47,13 @@ protected:
         }
     }
 
-    HWND make(DWORD style = WS_OVERLAPPEDWINDOW, int clientW = 320, int clientH = 200, LPVOID param = nullptr,
-              int x = 100, int y = 80) {
+    HWND make(DWORD style = WS_OVERLAPPEDWINDOW, int clientW = 320, int clientH = 200,
+              LPVOID param = nullptr, int x = 100, int y = 80) {
         RECT r{0, 0, clientW, clientH};
         AdjustWindowRectEx(&r, style, FALSE, 0);
-        HWND h = CreateWindowExA(0, Recorder::className(), "test window", style, x, y, r.right - r.left,
-                                 r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), param);
+        HWND h =
+            CreateWindowExA(0, Recorder::className(), "test window", style, x, y, r.right - r.left,
+                            r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), param);
         if (h != nullptr) {
             made_.push_back(h);
         }
@@ -79,7 +80,8 @@ protected:
         unsigned long n = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        XGetWindowProperty(x_, x11WindowOf(h), a, 0, 1024, False, AnyPropertyType, &type, &format, &n, &after, &data);
+        XGetWindowProperty(x_, x11WindowOf(h), a, 0, 1024, False, AnyPropertyType, &type, &format,
+                           &n, &after, &data);
         std::string out;
         if (data != nullptr) {
             out.assign(reinterpret_cast<char*>(data), n * static_cast<unsigned long>(format / 8));
@@ -95,7 +97,8 @@ protected:
         unsigned long n = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        XGetWindowProperty(x_, x11WindowOf(h), a, 0, 5, False, AnyPropertyType, &type, &format, &n, &after, &data);
+        XGetWindowProperty(x_, x11WindowOf(h), a, 0, 5, False, AnyPropertyType, &type, &format, &n,
+                           &after, &data);
         long decorations = -1;
         if (data != nullptr && n == 5) {
             decorations = reinterpret_cast<long*>(data)[2];
@@ -133,7 +136,8 @@ TEST_F(WindowTest, CreationSendsNcCreateCreateSizeAndMoveWithTheParameter) {
     const auto& seen = Recorder::instance().seen;
     std::vector<UINT> order;
     for (const auto& s : seen) {
-        if (s.message == WM_NCCREATE || s.message == WM_CREATE || s.message == WM_SIZE || s.message == WM_MOVE) {
+        if (s.message == WM_NCCREATE || s.message == WM_CREATE || s.message == WM_SIZE ||
+            s.message == WM_MOVE) {
             order.push_back(s.message);
         }
     }
@@ -231,16 +235,32 @@ TEST_F(WindowTest, ArbPixelFormatGivesAnIndexThatSetPixelFormatAccepts) {
     auto extensions = proc<const char* (*)()>("wglGetExtensionsStringEXT");
     ASSERT_NE(extensions, nullptr);
     EXPECT_NE(std::strstr(extensions(), "WGL_ARB_pixel_format"), nullptr);
-    auto choose = proc<BOOL (*)(HDC, const int*, const FLOAT*, UINT, int*, UINT*)>("wglChoosePixelFormatARB");
-    auto attribiv = proc<BOOL (*)(HDC, int, int, UINT, const int*, int*)>("wglGetPixelFormatAttribivARB");
-    auto attribfv = proc<BOOL (*)(HDC, int, int, UINT, const int*, FLOAT*)>("wglGetPixelFormatAttribfvARB");
+    auto choose =
+        proc<BOOL (*)(HDC, const int*, const FLOAT*, UINT, int*, UINT*)>("wglChoosePixelFormatARB");
+    auto attribiv =
+        proc<BOOL (*)(HDC, int, int, UINT, const int*, int*)>("wglGetPixelFormatAttribivARB");
+    auto attribfv =
+        proc<BOOL (*)(HDC, int, int, UINT, const int*, FLOAT*)>("wglGetPixelFormatAttribfvARB");
     ASSERT_TRUE(choose && attribiv && attribfv);
     EXPECT_EQ(wglGetProcAddress("wglNoSuchFunctionARB"), nullptr);
 
     const int bits = GetDeviceCaps(GetDC(nullptr), BITSPIXEL);
-    const int wanted[] = {WGL_DRAW_TO_WINDOW_ARB, 1, WGL_ACCELERATION_ARB, WGL_FULL_ACCELERATION_ARB,
-                          WGL_COLOR_BITS_ARB, bits, WGL_ALPHA_BITS_ARB, 0, WGL_DEPTH_BITS_ARB, 16,
-                          WGL_STENCIL_BITS_ARB, 0, WGL_DOUBLE_BUFFER_ARB, 1, 0, 0};
+    const int wanted[] = {WGL_DRAW_TO_WINDOW_ARB,
+                          1,
+                          WGL_ACCELERATION_ARB,
+                          WGL_FULL_ACCELERATION_ARB,
+                          WGL_COLOR_BITS_ARB,
+                          bits,
+                          WGL_ALPHA_BITS_ARB,
+                          0,
+                          WGL_DEPTH_BITS_ARB,
+                          16,
+                          WGL_STENCIL_BITS_ARB,
+                          0,
+                          WGL_DOUBLE_BUFFER_ARB,
+                          1,
+                          0,
+                          0};
     const FLOAT none[] = {0.0f, 0.0f};
     int format = 0;
     UINT count = 0;
@@ -248,8 +268,8 @@ TEST_F(WindowTest, ArbPixelFormatGivesAnIndexThatSetPixelFormatAccepts) {
     ASSERT_EQ(count, 1u);
     ASSERT_GT(format, 0);
 
-    const int asked[] = {WGL_DOUBLE_BUFFER_ARB, WGL_DEPTH_BITS_ARB, WGL_COLOR_BITS_ARB, WGL_ACCELERATION_ARB,
-                         WGL_NUMBER_PIXEL_FORMATS_ARB};
+    const int asked[] = {WGL_DOUBLE_BUFFER_ARB, WGL_DEPTH_BITS_ARB, WGL_COLOR_BITS_ARB,
+                         WGL_ACCELERATION_ARB, WGL_NUMBER_PIXEL_FORMATS_ARB};
     int values[5] = {};
     ASSERT_TRUE(attribiv(dc, format, 0, 5, asked, values));
     EXPECT_EQ(values[0], 1);
@@ -297,8 +317,8 @@ TEST_F(WindowTest, WithoutTheOpenGLLibraryWindowsWorkAndFormatsFailClearly) {
     EXPECT_EQ(GetLastError(), ERROR_NO_GLX);
     EXPECT_NE(glxFailure().find("libQkNoSuchGL.so.1"), std::string::npos) << glxFailure();
     char text[512] = {};
-    ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(),
-                             0, text, sizeof(text), nullptr),
+    ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             GetLastError(), 0, text, sizeof(text), nullptr),
               0u);
     EXPECT_NE(std::strstr(text, "OpenGL"), nullptr) << text;
     EXPECT_FALSE(SetPixelFormat(dc, 1, &pfd));
@@ -344,7 +364,8 @@ TEST_F(WindowTest, OwnResizeSendsOneWmSizeAndTheServersEchoNone) {
     Recorder::instance().clear();
     RECT r{0, 0, 400, 300};
     AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    ASSERT_TRUE(SetWindowPos(h, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER));
+    ASSERT_TRUE(SetWindowPos(h, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                             SWP_NOMOVE | SWP_NOZORDER));
     ASSERT_EQ(Recorder::instance().count(WM_SIZE), 1u);  // synchronously
     const auto size = Recorder::instance().of(WM_SIZE)[0];
     EXPECT_EQ(LOWORD(static_cast<ULONG_PTR>(size.lParam)), 400);
@@ -547,7 +568,8 @@ TEST_F(WindowTest, AnErrorInTheWindowProcedureLeavesNoWindow) {
     wc.lpfnWndProc = &throwingProc;
     wc.lpszClassName = "QkThrowing";
     ASSERT_NE(RegisterClassExA(&wc), 0);
-    EXPECT_THROW(CreateWindowExA(0, "QkThrowing", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_THROW(CreateWindowExA(0, "QkThrowing", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr),
                  std::runtime_error);
     // The class has no window left, so it can go.
     EXPECT_TRUE(UnregisterClassA("QkThrowing", nullptr));

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "LogTestSupport.hpp"
 #include "qk/utils/log/BufferAppender.hpp"
 #include "qk/utils/log/ConsoleAppender.hpp"
 #include "qk/utils/log/ConsoleErrorAppender.hpp"
 #include "qk/utils/log/StreamAppender.hpp"
 #include "support/TempDir.hpp"
-#include "LogTestSupport.hpp"
 
 namespace {
 
@@ -51,13 +51,27 @@ TEST(StreamAppender, LineLayout) {
     qktest::FixedClock clock;
     const LineCase cases[] = {
         {"no options", {}, "ImageDebug", "msg\r\n"},
-        {"all parts", {"printloggername:true", "printtime:true", "printlevels:true"}, "ImageDebug",
+        {"all parts",
+         {"printloggername:true", "printtime:true", "printlevels:true"},
+         "ImageDebug",
          "<ImageDebug>[14:03:59]   Info: msg\r\n"},
         {"short log name padded", {"printloggername:true"}, "Trace", "<     Trace>msg\r\n"},
-        {"long log name whole", {"printloggername:true"}, "AVeryLongLogName", "<AVeryLongLogName>msg\r\n"},
-        {"only exactly true counts", {"printtime:TRUE", "printlevels:yes", "printloggername:1"}, "L", "msg\r\n"},
-        {"time pattern keeps colons", {"printtime:true", "timepattern:{:HH:mm:ss.fff}"}, "L", "[14:03:59.250] msg\r\n"},
-        {"pattern without placeholder", {"printtime:true", "timepattern:now"}, "L", "[now] msg\r\n"},
+        {"long log name whole",
+         {"printloggername:true"},
+         "AVeryLongLogName",
+         "<AVeryLongLogName>msg\r\n"},
+        {"only exactly true counts",
+         {"printtime:TRUE", "printlevels:yes", "printloggername:1"},
+         "L",
+         "msg\r\n"},
+        {"time pattern keeps colons",
+         {"printtime:true", "timepattern:{:HH:mm:ss.fff}"},
+         "L",
+         "[14:03:59.250] msg\r\n"},
+        {"pattern without placeholder",
+         {"printtime:true", "timepattern:now"},
+         "L",
+         "[now] msg\r\n"},
         {"later option wins", {"printlevels:true", "printlevels:false"}, "L", "msg\r\n"},
     };
     for (const LineCase& c : cases) {
@@ -118,15 +132,17 @@ TEST(ConsoleAppenders, WriteToTheProcessStreams) {
 
 TEST(AppenderList, KindsRegisterOnceUnderTheirShortName) {
     const auto& kinds = qk::AppenderList::instance().kinds;
-    for (const char* k : {"ConsoleAppender", "ConsoleErrorAppender", "ColorConsoleAppender", "FileAppender",
-                          "HTMLAppender", "BufferAppender"})
+    for (const char* k : {"ConsoleAppender", "ConsoleErrorAppender", "ColorConsoleAppender",
+                          "FileAppender", "HTMLAppender", "BufferAppender"})
         EXPECT_EQ(kinds.count(k), 1u) << k;
     EXPECT_EQ(kinds.count("StreamAppender"), 0u);
     EXPECT_EQ(kinds.at("ConsoleAppender").fullName, "qk.utils.log.ConsoleAppender.ConsoleAppender");
 
     qk::AppenderList list;
-    list.registerKind("a.b.Buffer", [] { return std::unique_ptr<qk::Appender>(new qk::BufferAppender); });
-    list.registerKind("x.y.Buffer", [] { return std::unique_ptr<qk::Appender>(new qk::ConsoleAppender); });
+    list.registerKind("a.b.Buffer",
+                      [] { return std::unique_ptr<qk::Appender>(new qk::BufferAppender); });
+    list.registerKind("x.y.Buffer",
+                      [] { return std::unique_ptr<qk::Appender>(new qk::ConsoleAppender); });
     ASSERT_EQ(list.kinds.size(), 1u);
     EXPECT_EQ(list.kinds.at("Buffer").fullName, "a.b.Buffer");
     EXPECT_NE(dynamic_cast<qk::BufferAppender*>(list.create("Buffer").get()), nullptr);
@@ -155,7 +171,8 @@ TEST(AppenderList, PresetCyclesAreRefused) {
     list.presets["B"] = {"C", {}};
     list.presets["C"] = {"A", {}};
     list.presets["D"] = {"A", {}};
-    for (const char* name : {"Self", "A", "B", "D"}) EXPECT_THROW(list.create(name), qk::AppenderException) << name;
+    for (const char* name : {"Self", "A", "B", "D"})
+        EXPECT_THROW(list.create(name), qk::AppenderException) << name;
     // A chain of distinct presets is no cycle.
     list.presets["Base"] = {"BufferAppender", {}};
     list.presets["Top"] = {"Base", {}};

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "qk/utils/log/ConsoleColor.hpp"
 #include "LogTestSupport.hpp"
+#include "qk/utils/log/ConsoleColor.hpp"
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST(ColorConsoleAppender, DefaultAttributesPerLevel) {
     struct Case {
         const char* level;
         std::uint16_t attribute;
-    } cases[] = {{"Fatal", 0x0C}, {"Error", 0x0C}, {"Warn", 0x0E}, {"Info", 0x0A},
+    } cases[] = {{"Fatal", 0x0C}, {"Error", 0x0C},  {"Warn", 0x0E}, {"Info", 0x0A},
                  {"Trace", 0x0F}, {"Debug4", 0x0F}, {"info", 0x0F}};
     for (const Case& c : cases) EXPECT_EQ(a.attributeFor(c.level), c.attribute) << c.level;
     EXPECT_EQ(a.stream, &qk::stdOut());
@@ -81,8 +81,9 @@ TEST(ConsoleColor, AnsiSequences) {
         std::uint16_t attribute;
         const char* want;
     } cases[] = {
-        {0x0C, "\x1b[0;91;49m"}, {0x0E, "\x1b[0;93;49m"}, {0x0A, "\x1b[0;92;49m"}, {0x0F, "\x1b[0;97;49m"},
-        {0x01, "\x1b[0;34;49m"}, {0x00, "\x1b[0;30;49m"}, {0x1F, "\x1b[0;97;44m"}, {0xC0, "\x1b[0;30;101m"},
+        {0x0C, "\x1b[0;91;49m"}, {0x0E, "\x1b[0;93;49m"},  {0x0A, "\x1b[0;92;49m"},
+        {0x0F, "\x1b[0;97;49m"}, {0x01, "\x1b[0;34;49m"},  {0x00, "\x1b[0;30;49m"},
+        {0x1F, "\x1b[0;97;44m"}, {0xC0, "\x1b[0;30;101m"},
     };
     for (const Case& c : cases) EXPECT_EQ(qk::ansiSequence(c.attribute), c.want) << c.attribute;
 }

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "LogTestSupport.hpp"
 #include "qk/core/File.hpp"
 #include "qk/utils/log/HTMLAppender.hpp"
 #include "support/TempDir.hpp"
-#include "LogTestSupport.hpp"
 
 namespace {
 
@@ -40,7 +40,8 @@ TEST_F(FileAppenders, OverrideTruncatesOtherwiseAppends) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.override_ ? c.override_ : "none");
         TempDir::write("a.log", "old\r\n");
-        auto a = c.override_ ? make<qk::FileAppender>({"filename:a.log", c.override_}) : make<qk::FileAppender>({"filename:a.log"});
+        auto a = c.override_ ? make<qk::FileAppender>({"filename:a.log", c.override_})
+                             : make<qk::FileAppender>({"filename:a.log"});
         a->open();
         a->write("line", 5, 9, "Info", "ImageDebug");
         EXPECT_EQ(TempDir::read("a.log"), c.want) << "each line reaches the file at once";
@@ -86,11 +87,12 @@ TEST_F(FileAppenders, HtmlDefaultsAndParagraphs) {
     h->write("hello", 5, 9, "Info", "ImageDebug");
     h->write("a\n\tb", 0, 9, "Debug4", "ImageDebug");
     h->write("bad", 7, 9, "Error", "ImageDebug");
-    EXPECT_EQ(TempDir::read("log.html"),
-              "<HEAD></HEAD>"
-              " &nbsp;&nbsp;<p> []  : <font color=\"#0000CD\">hello</font> </p> "
-              " &nbsp;&nbsp;<p> []  : <font color=\"#000000\">a<BR>&nbsp;&nbsp;&nbsp;&nbsp;b</font> </p> "
-              " &nbsp;&nbsp;<p> []  : <font color=\"#FF0000\">bad</font> </p> ");
+    EXPECT_EQ(
+        TempDir::read("log.html"),
+        "<HEAD></HEAD>"
+        " &nbsp;&nbsp;<p> []  : <font color=\"#0000CD\">hello</font> </p> "
+        " &nbsp;&nbsp;<p> []  : <font color=\"#000000\">a<BR>&nbsp;&nbsp;&nbsp;&nbsp;b</font> </p> "
+        " &nbsp;&nbsp;<p> []  : <font color=\"#FF0000\">bad</font> </p> ");
 }
 
 TEST_F(FileAppenders, HtmlOptions) {
@@ -103,12 +105,13 @@ TEST_F(FileAppenders, HtmlOptions) {
     h->write("w", 6, 9, "Warn", "ImageDebug");
     h->unindent();
     h->write("d", 0, 9, "Debug4", "ImageDebug");
-    EXPECT_EQ(TempDir::read("opt.html"),
-              "<HEAD><link href='style.css' rel=\"stylesheet\" type=\"text/css\" ></HEAD><h1>Log</h1>"
-              "<div><font color=\"#123456\">Warn</font>|14:03:59|"
-              "<font color=\"#123456\">&nbsp;&nbsp;&nbsp;&nbsp;w</font> at 10:00</div>"
-              " &nbsp;&nbsp;<p> [14:03:59] <font color=\"#ABCDEF\">Debug4</font> : "
-              "<font color=\"#ABCDEF\">d</font> </p> ");
+    EXPECT_EQ(
+        TempDir::read("opt.html"),
+        "<HEAD><link href='style.css' rel=\"stylesheet\" type=\"text/css\" ></HEAD><h1>Log</h1>"
+        "<div><font color=\"#123456\">Warn</font>|14:03:59|"
+        "<font color=\"#123456\">&nbsp;&nbsp;&nbsp;&nbsp;w</font> at 10:00</div>"
+        " &nbsp;&nbsp;<p> [14:03:59] <font color=\"#ABCDEF\">Debug4</font> : "
+        "<font color=\"#ABCDEF\">d</font> </p> ");
     qk::HTMLAppender bad;
     EXPECT_THROW(bad.setOption("color", "no-colon"), qk::AppenderException);
     EXPECT_FALSE(bad.setOption("colour", "x"));

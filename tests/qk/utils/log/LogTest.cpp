@@ -4,13 +4,12 @@
 
 #include <cstddef>
 
+#include "LogTestSupport.hpp"
 #include "qk/utils/log/BufferAppender.hpp"
 #include "qk/utils/log/ColorConsoleAppender.hpp"
 #include "qk/utils/log/ConsoleColor.hpp"
 #include "support/AllocationCounter.hpp"
 #include "support/TempDir.hpp"
-#include "LogTestSupport.hpp"
-
 
 namespace {
 
@@ -19,10 +18,10 @@ using qktest::TempDir;
 // A buffer appender that also records the level names it was given.
 class Recorder final : public qk::BufferAppender {
 public:
-    void write(std::string_view message, std::int32_t level, std::int32_t levelCount, std::string_view levelName,
-               std::string_view logName) override {
-        seen += std::string(levelName) + ":" + std::string(message) + "/" + std::to_string(levelCount) + "/" +
-                std::string(logName) + ";";
+    void write(std::string_view message, std::int32_t level, std::int32_t levelCount,
+               std::string_view levelName, std::string_view logName) override {
+        seen += std::string(levelName) + ":" + std::string(message) + "/" +
+                std::to_string(levelCount) + "/" + std::string(logName) + ";";
         qk::BufferAppender::write(message, level, levelCount, levelName, logName);
     }
     std::string seen;
@@ -82,7 +81,8 @@ TEST(GlobalLog, TraceLevelReceivesTraceAndAbove) {
 TEST(GlobalLog, UnknownLevelNameAttachesNothing) {
     qk::ImageDebugLog log;
     for (const char* level : {"info", "INFO", "", "Debug5", "Info "}) {
-        EXPECT_THROW(log.addAppender(std::make_unique<Recorder>(), level), qk::LogException) << level;
+        EXPECT_THROW(log.addAppender(std::make_unique<Recorder>(), level), qk::LogException)
+            << level;
     }
     EXPECT_TRUE(log.appenders.empty());
     EXPECT_EQ(log.threshold, 9);
@@ -144,7 +144,9 @@ TEST_F(ConfigureLog, MissingOrBrokenFileIsSilent) {
     int evaluated = 0;
     std::string out;
     EXPECT_FALSE(configure("", out));
-    EXPECT_FALSE(configure("ImageDebug = {\n Appender = { log = true, name = 'ConsoleAppender', level = 'Info' \n", out));
+    EXPECT_FALSE(configure(
+        "ImageDebug = {\n Appender = { log = true, name = 'ConsoleAppender', level = 'Info' \n",
+        out));
     EXPECT_EQ(out, "");
     log.debug4("x {}", [&] { return ++evaluated; });
     log.fatal("x {}", [&] { return ++evaluated; });
@@ -212,12 +214,16 @@ ImageDebug = {
               "<ImageDebug>[14:03:59]  Error: error x\r\n"
               "error x\r\n");
     EXPECT_EQ(TempDir::read("fresh.log"), "warn x\r\nerror x\r\n");
-    EXPECT_EQ(TempDir::read("kept.log"), "old\r\nDebug4: d4 x\r\n  Info: info x\r\n  Warn: warn x\r\n Error: error x\r\n");
+    EXPECT_EQ(TempDir::read("kept.log"),
+              "old\r\nDebug4: d4 x\r\n  Info: info x\r\n  Warn: warn x\r\n Error: error x\r\n");
     EXPECT_EQ(TempDir::read("log.html"),
               "<HEAD></HEAD>"
-              " &nbsp;&nbsp;<p> [] <font color=\"#0000CD\">Info</font> : <font color=\"#0000CD\">info x</font> </p> "
-              " &nbsp;&nbsp;<p> [] <font color=\"#FFA500\">Warn</font> : <font color=\"#FFA500\">warn x</font> </p> "
-              " &nbsp;&nbsp;<p> [] <font color=\"#FF0000\">Error</font> : <font color=\"#FF0000\">error x</font> </p> ");
+              " &nbsp;&nbsp;<p> [] <font color=\"#0000CD\">Info</font> : <font "
+              "color=\"#0000CD\">info x</font> </p> "
+              " &nbsp;&nbsp;<p> [] <font color=\"#FFA500\">Warn</font> : <font "
+              "color=\"#FFA500\">warn x</font> </p> "
+              " &nbsp;&nbsp;<p> [] <font color=\"#FF0000\">Error</font> : <font "
+              "color=\"#FF0000\">error x</font> </p> ");
 }
 
 TEST_F(ConfigureLog, EntryOptionsComeAfterPresetOptions) {
@@ -228,7 +234,8 @@ PresetAppender = { name = 'Trunc', base = 'FileAppender', option = 'override:tru
 ImageDebug = {
   Appender = { log = true, name = 'Trunc', option = 'override:false', level = 'Info' }
 }
-)", out));
+)",
+                          out));
     EXPECT_EQ(out, "");
     log.info("new");
     EXPECT_EQ(TempDir::read("p.log"), "old\r\nnew\r\n");
@@ -245,7 +252,8 @@ ImageDebug = {
   Appender = { log = true, name = 'Me', level = 'Info' }
   Appender = { log = true, name = 'BufferAppender', level = 'Warn' }
 }
-)", out));
+)",
+                          out));
     EXPECT_EQ(out, "Broken Appender chunck\r\nBroken Appender chunck\r\n");
     EXPECT_EQ(log.appenders.size(), 1u);
     EXPECT_EQ(log.threshold, 6);
@@ -260,7 +268,8 @@ ImageDebug = {
   Appender = { log = true, name = 'Loud', level = 'Info' }
   Appender = { log = true, name = 'Fine', level = 'Warn' }
 }
-)", out));
+)",
+                          out));
     EXPECT_EQ(out, "Broken Appender chunck\r\n");
     ASSERT_EQ(log.appenders.size(), 1u);
     auto* c = dynamic_cast<qk::ColorConsoleAppender*>(log.appenders[0].appender.get());
@@ -276,7 +285,8 @@ ImageDebug = {
   Appender = { log = true, name = 'FileAppender', option = 'filename:one.log', option = 'override:true', level = 'Info' }
   Appender = { log = true, name = 'FileAppender', option = 'filename:one.log', option = 'override:true', level = 'Info' }
 }
-)", out));
+)",
+                          out));
     log.info("first");
     EXPECT_EQ(out, "Broken Appender chunck\r\n");
     EXPECT_EQ(TempDir::read("one.log"), "first\r\n");
@@ -285,10 +295,11 @@ ImageDebug = {
 TEST_F(ConfigureLog, FileAppenderBrokenAtItsLevelHasMadeItsFile) {
     TempDir::write("lvl.log", "old\r\n");
     std::string out;
-    ASSERT_TRUE(configure(
-        "ImageDebug = { Appender = { log = true, name = 'FileAppender', option = 'filename:lvl.log', "
-        "option = 'override:true', level = 'Loud' } }",
-        out));
+    ASSERT_TRUE(
+        configure("ImageDebug = { Appender = { log = true, name = 'FileAppender', option = "
+                  "'filename:lvl.log', "
+                  "option = 'override:true', level = 'Loud' } }",
+                  out));
     EXPECT_EQ(out, "Broken Appender chunck\r\n");
     EXPECT_TRUE(log.appenders.empty());
     EXPECT_EQ(TempDir::read("lvl.log"), "");
@@ -296,7 +307,8 @@ TEST_F(ConfigureLog, FileAppenderBrokenAtItsLevelHasMadeItsFile) {
 
 TEST_F(ConfigureLog, NoChunkForTheLogKeepsThePresets) {
     std::string out;
-    EXPECT_FALSE(configure("PresetAppender = { name = 'Kept', base = 'BufferAppender' }\nOther = {}\n", out));
+    EXPECT_FALSE(configure(
+        "PresetAppender = { name = 'Kept', base = 'BufferAppender' }\nOther = {}\n", out));
     EXPECT_EQ(out, "No ImageDebug chunk in debug cfg\r\n");
     ASSERT_EQ(list.presets.count("Kept"), 1u);
     EXPECT_EQ(list.presets.at("Kept").base, "BufferAppender");
@@ -310,7 +322,8 @@ TEST_F(ConfigureLog, LaterPresetOfTheSameNameReplaces) {
 PresetAppender = { name = 'P', base = 'ConsoleAppender' }
 PresetAppender = { name = 'P', base = 'BufferAppender', option = 'x:y', option = 'a:b:c' }
 ImageDebug = {}
-)", out));
+)",
+                          out));
     EXPECT_EQ(list.presets.at("P").base, "BufferAppender");
     EXPECT_EQ(list.presets.at("P").options, (std::vector<std::string>{"x:y", "a:b:c"}));
 }

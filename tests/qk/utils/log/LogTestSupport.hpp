@@ -38,7 +38,8 @@ public:
         ::close(saved_);
         ::lseek(fd_, 0, SEEK_SET);
         char buf[4096];
-        for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;) text_.append(buf, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
+            text_.append(buf, static_cast<std::size_t>(n));
         ::close(fd_);
         ::unlink(path_.c_str());
         return text_;

@@ -39,7 +39,8 @@ TEST(vrBroadPhaseAllocation, MovesCommitsCreationAndDestructionAllocateNothing) 
 
     {
         const qk::test::AllocationCounter scope;
-        for (std::size_t i = 0; i < boxes.size(); ++i) ids[i] = bp.createProxy(boxes[i], &shapes[i]);
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            ids[i] = bp.createProxy(boxes[i], &shapes[i]);
         for (std::size_t round = 0; round < 50; ++round) {
             for (std::size_t i = 0; i < boxes.size(); ++i) {
                 const vrVec2 s = steps[round * boxes.size() + i];
@@ -49,7 +50,8 @@ TEST(vrBroadPhaseAllocation, MovesCommitsCreationAndDestructionAllocateNothing) 
             bp.commit();
         }
         for (std::size_t i = 0; i < boxes.size(); i += 2) bp.destroyProxy(ids[i]);
-        for (std::size_t i = 0; i < boxes.size(); i += 2) ids[i] = bp.createProxy(boxes[i], &shapes[i]);
+        for (std::size_t i = 0; i < boxes.size(); i += 2)
+            ids[i] = bp.createProxy(boxes[i], &shapes[i]);
         bp.commit();
         EXPECT_EQ(scope.count(), 0);
     }

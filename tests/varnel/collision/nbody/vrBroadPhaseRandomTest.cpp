@@ -33,7 +33,9 @@ public:
         else
             live.erase(it);
     }
-    static std::pair<void*, void*> ordered(void* a, void* b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); }
+    static std::pair<void*, void*> ordered(void* a, void* b) {
+        return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+    }
 
     std::map<std::pair<void*, void*>, void*> live;
     int errors = 0;
@@ -44,7 +46,8 @@ public:
 // The quantisation written out on its own: clamp, scale in double, saturate, set the parity.
 std::int32_t quantized(float v, float lo, float hi, float factor, bool upper) {
     v = v < lo ? lo : (v > hi ? hi : v);
-    const double p = (static_cast<double>(v) - static_cast<double>(lo)) * static_cast<double>(factor);
+    const double p =
+        (static_cast<double>(v) - static_cast<double>(lo)) * static_cast<double>(factor);
     const std::int32_t q = p >= 2147483648.0 ? 0x7FFFFFFF : static_cast<std::int32_t>(p);
     return upper ? (q | 1) : (q & ~1);
 }
@@ -57,7 +60,8 @@ struct Model {
     std::map<std::int32_t, Entry> live;
 
     vrBoundValues values(const vrBroadPhase& bp, const vrAABB& b) const {
-        const vrVec2 lo = bp.worldAABB.lowerBound, hi = bp.worldAABB.upperBound, f = bp.quantizationFactor;
+        const vrVec2 lo = bp.worldAABB.lowerBound, hi = bp.worldAABB.upperBound,
+                     f = bp.quantizationFactor;
         vrBoundValues v;
         v.lowerValues[0] = quantized(b.lowerBound.x, lo.x, hi.x, f.x, false);
         v.lowerValues[1] = quantized(b.lowerBound.y, lo.y, hi.y, f.y, false);
@@ -70,7 +74,9 @@ struct Model {
 void runRandomSequence(std::uint32_t seed, int operations, std::int32_t maxLive, float spread) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
-    const auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    const auto uniform = [&](float a, float b) {
+        return std::uniform_real_distribution<float>(a, b)(rng);
+    };
     const auto chance = [&](int percent) { return static_cast<int>(rng() % 100) < percent; };
 
     TrackingCallback callback;
@@ -157,7 +163,8 @@ void runRandomSequence(std::uint32_t seed, int operations, std::int32_t maxLive,
             std::set<void*> expected;
             for (const auto& [id, e] : model.live) {
                 const vrBoundValues v = model.values(bp, e.box);
-                if (v.lowerValues[0] <= qv.upperValues[0] && qv.lowerValues[0] <= v.upperValues[0] &&
+                if (v.lowerValues[0] <= qv.upperValues[0] &&
+                    qv.lowerValues[0] <= v.upperValues[0] &&
                     v.lowerValues[1] <= qv.upperValues[1] && qv.lowerValues[1] <= v.upperValues[1])
                     expected.insert(&shapes[e.shape]);
             }
@@ -169,14 +176,19 @@ void runRandomSequence(std::uint32_t seed, int operations, std::int32_t maxLive,
             const vrProxy& p = bp.proxyPool[static_cast<std::size_t>(id)];
             const vrBoundValues v = model.values(bp, e.box);
             for (int axis = 0; axis < 2; ++axis) {
-                ASSERT_EQ(bp.bounds[static_cast<std::size_t>(axis)][static_cast<std::size_t>(p.lowerBounds[axis])].value,
+                ASSERT_EQ(bp.bounds[static_cast<std::size_t>(axis)]
+                                   [static_cast<std::size_t>(p.lowerBounds[axis])]
+                                       .value,
                           v.lowerValues[axis]);
-                ASSERT_EQ(bp.bounds[static_cast<std::size_t>(axis)][static_cast<std::size_t>(p.upperBounds[axis])].value,
+                ASSERT_EQ(bp.bounds[static_cast<std::size_t>(axis)]
+                                   [static_cast<std::size_t>(p.upperBounds[axis])]
+                                       .value,
                           v.upperValues[axis]);
             }
         }
         // Creation and destruction commit too, flushing pending moves.
-        if (std::string(what) == "create" || std::string(what) == "destroy" || std::string(what) == "commit") {
+        if (std::string(what) == "create" || std::string(what) == "destroy" ||
+            std::string(what) == "commit") {
             checkPairs(what);
             if (::testing::Test::HasFatalFailure()) return;
         }

@@ -38,7 +38,9 @@ protected:
     BroadPhaseTest() {
         for (std::size_t i = 0; i < tags.size(); ++i) tags[i].id = static_cast<int>(i);
     }
-    std::int32_t create(int tag, const vrAABB& b) { return bp.createProxy(b, &tags[static_cast<std::size_t>(tag)]); }
+    std::int32_t create(int tag, const vrAABB& b) {
+        return bp.createProxy(b, &tags[static_cast<std::size_t>(tag)]);
+    }
     void expectConsistent() { EXPECT_EQ(checkBroadPhase(bp), ""); }
 
     RecordingCallback callback;
@@ -258,8 +260,10 @@ TEST_F(BroadPhaseTest, InvalidBoxesAreRefused) {
     }
     EXPECT_EQ(bp.proxyCount, 1);
     const vrBoundValues v = bp.computeBounds(box(0, 0, 1, 1));
-    EXPECT_EQ(bp.bounds[0][static_cast<std::size_t>(bp.proxyPool[0].lowerBounds[0])].value, v.lowerValues[0]);
-    EXPECT_EQ(bp.bounds[1][static_cast<std::size_t>(bp.proxyPool[0].upperBounds[1])].value, v.upperValues[1]);
+    EXPECT_EQ(bp.bounds[0][static_cast<std::size_t>(bp.proxyPool[0].lowerBounds[0])].value,
+              v.lowerValues[0]);
+    EXPECT_EQ(bp.bounds[1][static_cast<std::size_t>(bp.proxyPool[0].upperBounds[1])].value,
+              v.upperValues[1]);
     expectConsistent();
 }
 
@@ -270,9 +274,12 @@ TEST_F(BroadPhaseTest, FreedAndUnknownIdsAreRefused) {
     bp.destroyProxy(b);
     ASSERT_EQ(bp.proxyPool[static_cast<std::size_t>(b)].next(), 3);  // a free slot links onward
 
-    EXPECT_EQ(errorOf([&] { bp.destroyProxy(b); }), "Cannot destroy proxy 1: the slot is not in use");
-    EXPECT_EQ(errorOf([&] { bp.moveProxy(b, box(0, 0, 1, 1)); }), "Cannot move proxy 1: the slot is not in use");
-    EXPECT_EQ(errorOf([&] { bp.destroyProxy(500); }), "Cannot destroy proxy 500: the slot is not in use");
+    EXPECT_EQ(errorOf([&] { bp.destroyProxy(b); }),
+              "Cannot destroy proxy 1: the slot is not in use");
+    EXPECT_EQ(errorOf([&] { bp.moveProxy(b, box(0, 0, 1, 1)); }),
+              "Cannot move proxy 1: the slot is not in use");
+    EXPECT_EQ(errorOf([&] { bp.destroyProxy(500); }),
+              "Cannot destroy proxy 500: the slot is not in use");
     EXPECT_NE(errorOf([&] { bp.destroyProxy(-1); }), "");
     EXPECT_NE(errorOf([&] { bp.destroyProxy(nullProxy); }), "");
     // Moves of the null id and of ids past the pool are ignored.

@@ -24,7 +24,9 @@ protected:
         for (int i = 0; i < 8; ++i) {
             tags[static_cast<std::size_t>(i)].id = i;
             const float x = 10.0f + 20.0f * static_cast<float>(i);
-            EXPECT_EQ(bp.createProxy(vrAABB({x, 10.0f}, {x + 1.0f, 11.0f}), &tags[static_cast<std::size_t>(i)]), i);
+            EXPECT_EQ(bp.createProxy(vrAABB({x, 10.0f}, {x + 1.0f, 11.0f}),
+                                     &tags[static_cast<std::size_t>(i)]),
+                      i);
         }
         EXPECT_TRUE(callback.calls.empty());
     }
@@ -50,11 +52,13 @@ std::uint32_t referenceHash(std::uint64_t a, std::uint64_t b) {
 }
 
 TEST(vrPairHash, UnsignedArithmeticInEitherOrder) {
-    const std::int32_t ids[][2] = {{0, 1}, {3, 5}, {1022, 1023}, {0, 0x7FFF}, {0x1234, 0xFFFF},
-                                   {0x8000, 0x8001}, {0, 0x7FFFFFFF}, {0x7FFFFFFE, 0x7FFFFFFF}};
+    const std::int32_t ids[][2] = {
+        {0, 1},           {3, 5},           {1022, 1023},    {0, 0x7FFF},
+        {0x1234, 0xFFFF}, {0x8000, 0x8001}, {0, 0x7FFFFFFF}, {0x7FFFFFFE, 0x7FFFFFFF}};
     for (const auto& p : ids) {
         const std::uint32_t h = vrPairHash(p[0], p[1]);
-        EXPECT_EQ(h, referenceHash(static_cast<std::uint64_t>(p[0]), static_cast<std::uint64_t>(p[1])))
+        EXPECT_EQ(h,
+                  referenceHash(static_cast<std::uint64_t>(p[0]), static_cast<std::uint64_t>(p[1])))
             << p[0] << "," << p[1];
         EXPECT_EQ(h, vrPairHash(p[1], p[0]));
         EXPECT_LT(h, 8192u);

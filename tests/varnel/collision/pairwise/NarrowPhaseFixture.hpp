@@ -74,7 +74,9 @@ protected:
         }
     }
 
-    static void place(vrShape& shape, vrVec2 at, float angle) { shape.body->transform.set(at, angle); }
+    static void place(vrShape& shape, vrVec2 at, float angle) {
+        shape.body->transform.set(at, angle);
+    }
 
     vrWorld world;
 };

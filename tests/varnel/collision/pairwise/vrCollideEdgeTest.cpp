@@ -99,7 +99,8 @@ TEST_F(CollideEdgeTest, PolygonAgainstALongEdge) {
     // The floor from (10, 0) to (-10, 0), front +y, free ends.
     const vrEdge floor = edge({10, 0}, {-10, 0});
     // A box whose bottom face is slightly lower on the left.
-    const std::vector<vrVec2> slanted = {{-0.5f, -0.52f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    const std::vector<vrVec2> slanted = {
+        {-0.5f, -0.52f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
     struct Point {
         std::uint32_t feature;
         vrVec2 local1;  // polygon frame
@@ -116,17 +117,24 @@ TEST_F(CollideEdgeTest, PolygonAgainstALongEdge) {
     };
     const Case cases[] = {
         {"resting flat, sunk a little: the entering vertex first",
-         {}, {0, 0.49f}, 0, 2,
-         {0, {-0.5f, -0.5f}, {-0.5f, -0.01f}, -0.01f}, {1, {0.5f, -0.5f}, {0.5f, -0.01f}, -0.01f}},
+         {},
+         {0, 0.49f},
+         0,
+         2,
+         {0, {-0.5f, -0.5f}, {-0.5f, -0.01f}, -0.01f},
+         {1, {0.5f, -0.5f}, {0.5f, -0.01f}, -0.01f}},
         {"lower vertices exactly on the line", {}, {0, 0.5f}, 0, 0, {}, {}},
         {"wholly above", {}, {0, 3}, 0, 0, {}, {}},
         // One-sided: behind the edge there is nothing to push against.
         {"wholly behind", {}, {0, -3}, 0, 0, {}, {}},
-        {"one vertex dipping", {}, {0, 0.69f}, 0.7853982f, 1,
-         {0, {-0.5f, -0.5f}, {}, 0}, {}},
+        {"one vertex dipping", {}, {0, 0.69f}, 0.7853982f, 1, {0, {-0.5f, -0.5f}, {}, 0}, {}},
         // Hanging over the second end: point 0 clamps to that end, its separation the height
         // of the bottom face where it passes the end (a fifth of the way from the right).
-        {"hanging over the second end", slanted, {-10.3f, 0.49f}, 0, 2,
+        {"hanging over the second end",
+         slanted,
+         {-10.3f, 0.49f},
+         0,
+         2,
          {0, {0.3f, -0.49f}, {-10, 0}, 0.2f * -0.03f + 0.8f * -0.01f},
          {1, {0.5f, -0.5f}, {-9.8f, -0.01f}, -0.01f}},
     };
@@ -142,7 +150,8 @@ TEST_F(CollideEdgeTest, PolygonAgainstALongEdge) {
         EXPECT_VEC_NEAR(m.normal, vrVec2(0, -1), 1e-6f);
         for (int i = 0; i < m.pointCount; ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(m.points[i].id, (vrContactId{0, i == 0 ? c.p0.feature : c.p1.feature, allBits, 0}));
+            EXPECT_EQ(m.points[i].id,
+                      (vrContactId{0, i == 0 ? c.p0.feature : c.p1.feature, allBits, 0}));
         }
         if (c.points == 1) {
             // The diamond's bottom vertex (vertex 0 turned an eighth) is the one that dips.

@@ -151,8 +151,8 @@ TEST_F(CollideRandomTest, PolygonPairsAgreeWithSeparatingAxes) {
         EXPECT_TRUE(faceNormal);
         // No point is deeper than the reference face allows, and the reference face is within
         // the choice tolerances of the shallowest axis.
-        const double deepest = (sep - static_cast<double>(absoluteTol)) /
-                                   static_cast<double>(relativeTol) - 1e-4;
+        const double deepest =
+            (sep - static_cast<double>(absoluteTol)) / static_cast<double>(relativeTol) - 1e-4;
         for (int i = 0; i < m.pointCount; ++i) {
             const vrManifoldPoint& mp = m.points[i];
             ASSERT_LE(mp.separation, 0.0f);
@@ -170,7 +170,9 @@ TEST_F(CollideRandomTest, PolygonCirclePairsAgreeWithBruteDistance) {
     std::vector<vrPolygon*> polygons;
     for (int i = 0; i < 32; ++i) polygons.push_back(&randomPolygon());
     std::vector<vrCircle*> circles;
-    for (int i = 0; i < 16; ++i) circles.push_back(&circle(uniform(0.05f, 1.0f), {}, 0.0f, vrVec2(uniform(-0.5f, 0.5f), uniform(-0.5f, 0.5f))));
+    for (int i = 0; i < 16; ++i)
+        circles.push_back(&circle(uniform(0.05f, 1.0f), {}, 0.0f,
+                                  vrVec2(uniform(-0.5f, 0.5f), uniform(-0.5f, 0.5f))));
 
     int apart = 0, overlapping = 0;
     for (int trial = 0; trial < 10000; ++trial) {
@@ -185,7 +187,8 @@ TEST_F(CollideRandomTest, PolygonCirclePairsAgreeWithBruteDistance) {
         vrManifold m;
         m.pointCount = 2;
         collidePolygonAndCircle(m, p, c);
-        SCOPED_TRACE(testing::Message() << "trial " << trial << " distance " << sd << " radius " << r);
+        SCOPED_TRACE(testing::Message()
+                     << "trial " << trial << " distance " << sd << " radius " << r);
         if (sd > r + 1e-4) {
             ++apart;
             ASSERT_EQ(m.pointCount, 0);
@@ -199,7 +202,8 @@ TEST_F(CollideRandomTest, PolygonCirclePairsAgreeWithBruteDistance) {
         ASSERT_NEAR(m.normal.length(), 1.0f, 1e-5f);
         ASSERT_LE(m.points[0].separation, 0.0f);
         EXPECT_NEAR(m.points[0].separation, sd - r, 1e-4);
-        EXPECT_LT(distance(test::worldPoint1(p, m.points[0]), test::worldPoint2(c, m.points[0])), 1e-4f);
+        EXPECT_LT(distance(test::worldPoint1(p, m.points[0]), test::worldPoint2(c, m.points[0])),
+                  1e-4f);
     }
     EXPECT_GT(apart, 1000);
     EXPECT_GT(overlapping, 1000);

@@ -29,9 +29,17 @@ TEST_F(DistanceTest, CirclesMeasureBetweenTheirCores) {
     const vrVec2 u(0.6f, 0.8f);  // the centre line
     const Case cases[] = {
         // Radii 1 shrink to 0.96 each: the gap of 3 - 1.92.
-        {"three apart", {1, 1}, vrVec2(1, 1) + 3.0f * u, 1.08f, vrVec2(1, 1) + 0.96f * u,
+        {"three apart",
+         {1, 1},
+         vrVec2(1, 1) + 3.0f * u,
+         1.08f,
+         vrVec2(1, 1) + 0.96f * u,
          vrVec2(1, 1) + 2.04f * u},
-        {"cores overlap", {1, 1}, vrVec2(1, 1) + 1.5f * u, 0.0f, vrVec2(1, 1) + 0.96f * u,
+        {"cores overlap",
+         {1, 1},
+         vrVec2(1, 1) + 1.5f * u,
+         0.0f,
+         vrVec2(1, 1) + 0.96f * u,
          vrVec2(1, 1) + 0.96f * u},
         {"coincident centres", {1, 1}, {1, 1}, 0.0f, {1, 1}, {1, 1}},
     };
@@ -41,8 +49,9 @@ TEST_F(DistanceTest, CirclesMeasureBetweenTheirCores) {
         vrCircle& b = circle(1.0f);
         vrVec2 x1, x2;
         // Placed by the transforms handed in, not by the bodies.
-        EXPECT_NEAR(distance(x1, x2, a, placed(c.c1.x, c.c1.y, 0.3f), b, placed(c.c2.x, c.c2.y, -2.0f)),
-                    c.expected, 1e-5f);
+        EXPECT_NEAR(
+            distance(x1, x2, a, placed(c.c1.x, c.c1.y, 0.3f), b, placed(c.c2.x, c.c2.y, -2.0f)),
+            c.expected, 1e-5f);
         EXPECT_VEC_NEAR(x1, c.x1, 1e-5f);
         EXPECT_VEC_NEAR(x2, c.x2, 1e-5f);
     }
@@ -61,7 +70,10 @@ TEST_F(DistanceTest, PolygonAndCircleInEitherOrder) {
     const float s = 0.70710677f;
     const Case cases[] = {
         {"off a face", {3, 0.5f}, 1.58f, {0.96f, 0.5f}, {2.54f, 0.5f}},
-        {"off a corner", vrVec2(0.96f, 0.96f) + 2.0f * vrVec2(s, s), 1.54f, {0.96f, 0.96f},
+        {"off a corner",
+         vrVec2(0.96f, 0.96f) + 2.0f * vrVec2(s, s),
+         1.54f,
+         {0.96f, 0.96f},
          vrVec2(0.96f, 0.96f) + 1.54f * vrVec2(s, s)},
         // Within the circle's core radius of the polygon's core: touching, one witness.
         {"centre near the core", {1.2f, 0}, 0.0f, {0.96f, 0}, {0.96f, 0}},
@@ -114,7 +126,8 @@ std::vector<P2> worldCore(const vrPolygon& p, const vrTransform& T) {
 
 double pointSegment(P2 c, P2 p, P2 q) {
     const double ex = q.x - p.x, ey = q.y - p.y;
-    const double t = std::clamp(((c.x - p.x) * ex + (c.y - p.y) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+    const double t =
+        std::clamp(((c.x - p.x) * ex + (c.y - p.y) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
     return std::hypot(c.x - (p.x + t * ex), c.y - (p.y + t * ey));
 }
 
@@ -140,8 +153,11 @@ double bruteDistance(const std::vector<P2>& a, const std::vector<P2>& b) {
         const P2 p = a[i], q = a[(i + 1) % a.size()];
         for (std::size_t j = 0; j < b.size(); ++j) {
             const P2 r = b[j], t = b[(j + 1) % b.size()];
-            const auto side = [](P2 o, P2 d, P2 x) { return (d.x - o.x) * (x.y - o.y) - (d.y - o.y) * (x.x - o.x); };
-            if (side(p, q, r) * side(p, q, t) < 0.0 && side(r, t, p) * side(r, t, q) < 0.0) return 0.0;
+            const auto side = [](P2 o, P2 d, P2 x) {
+                return (d.x - o.x) * (x.y - o.y) - (d.y - o.y) * (x.x - o.x);
+            };
+            if (side(p, q, r) * side(p, q, t) < 0.0 && side(r, t, p) * side(r, t, q) < 0.0)
+                return 0.0;
         }
     }
     return best;
@@ -190,7 +206,8 @@ TEST_F(DistanceTest, EdgesAndParticlesAreNotServed) {
     vrFluidParticle particle(vrVec2(5, 5), 0.1f, 1.0f);
     const vrShape* others[] = {&e, &particle};
     for (const vrShape* other : others) {
-        for (const vrShape* solid : {static_cast<const vrShape*>(&p), static_cast<const vrShape*>(&c)}) {
+        for (const vrShape* solid :
+             {static_cast<const vrShape*>(&p), static_cast<const vrShape*>(&c)}) {
             vrVec2 x1(7, 7), x2(8, 8);
             EXPECT_EQ(distance(x1, x2, *solid, identity(), *other, placed(9, 9, 0)), 0.0f);
             EXPECT_EQ(distance(x1, x2, *other, placed(9, 9, 0), *solid, identity()), 0.0f);

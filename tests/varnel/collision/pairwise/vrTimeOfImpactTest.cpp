@@ -61,8 +61,8 @@ TEST_F(TimeOfImpactTest, CirclesTable) {
         {"closing, but not within the step", sweep({0, 0}, {0.5f, 0}), sweep({10, 0}, {9.5f, 0}),
          1.0f, 0.0f},
         // Cores 0.003 apart at the start: the target drops to 0.002 and is already met.
-        {"starting within the tolerance", sweep({0, 0}, {5, 0}), sweep({1.923f, 0}, {-3, 0}),
-         0.0f, 0.0f},
+        {"starting within the tolerance", sweep({0, 0}, {5, 0}), sweep({1.923f, 0}, {-3, 0}), 0.0f,
+         0.0f},
         // Spinning about their centres changes nothing for circles on them, but the bound
         // grows: the advance is slower but still stops short of the target gap.
         {"head-on while spinning", sweep({0, 0}, {5, 0}, 0, 3), sweep({10, 0}, {5, 0}, 0, -3),
@@ -121,8 +121,10 @@ TEST_F(TimeOfImpactTest, RandomSweepsNeverPassThrough) {
         const vrPolygon& a = *pool[static_cast<std::size_t>(trial) % pool.size()];
         const vrPolygon& b = *pool[static_cast<std::size_t>(trial / 5 + 3) % pool.size()];
         // Both end near the origin, from far apart.
-        const vrSweep sa = sweep({coord(rng), coord(rng)}, {near(rng), near(rng)}, turn(rng), turn(rng));
-        const vrSweep sb = sweep({coord(rng), coord(rng)}, {near(rng), near(rng)}, turn(rng), turn(rng));
+        const vrSweep sa =
+            sweep({coord(rng), coord(rng)}, {near(rng), near(rng)}, turn(rng), turn(rng));
+        const vrSweep sb =
+            sweep({coord(rng), coord(rng)}, {near(rng), near(rng)}, turn(rng), turn(rng));
         if (gapAt(a, sa, b, sb, 0.0f) < 0.1f) continue;
         SCOPED_TRACE(trial);
         const float alpha = timeOfImpact(a, sa, b, sb);

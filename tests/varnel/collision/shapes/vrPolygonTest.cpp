@@ -48,7 +48,8 @@ TEST(vrPolygon, TriangleGeometryAndMass) {
     vrPolygon poly(vrPolyDef(2.0f, {{0, 0}, {2, 0}, {0, 2}}));
     EXPECT_VEC_NEAR(poly.centroid(), vrVec2(2.0f / 3.0f, 2.0f / 3.0f), 1e-6f);
     const vrVec2 cores[] = {{0.04f, 0.04f}, {1.9034f, 0.04f}, {0.04f, 1.9034f}};
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_VEC_NEAR(poly.coreVertices()[i], cores[i], 1e-4f) << i;
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_VEC_NEAR(poly.coreVertices()[i], cores[i], 1e-4f) << i;
     EXPECT_VEC_NEAR(poly.normals()[1], vrVec2(std::sqrt(0.5f), std::sqrt(0.5f)), 1e-6f);
 
     vrMassData md;
@@ -112,10 +113,11 @@ TEST(vrPolygon, TestPoint) {
         bool inside;
     };
     const Case cases[] = {
-        {{10, 0}, true}, {{10, 0.9f}, true}, {{10.4f, 0}, true},
+        {{10, 0}, true},     {{10, 0.9f}, true},  {{10.4f, 0}, true},
         {{10.6f, 0}, false}, {{10, 1.1f}, false}, {{0, 0}, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(poly.testPoint(T, c.p), c.inside) << c.p.x << "," << c.p.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(poly.testPoint(T, c.p), c.inside) << c.p.x << "," << c.p.y;
 }
 
 TEST(vrPolygon, TestSegment) {

@@ -75,7 +75,9 @@ TEST(vrShape, CreateBuildsCirclesAndPolygonsOnly) {
         vrShapeType type;
     };
     const Case unknown[] = {
-        {"base", unknownShape}, {"edge", edgeShape}, {"fluid", fluidShape},
+        {"base", unknownShape},
+        {"edge", edgeShape},
+        {"fluid", fluidShape},
         {"beyond the kinds", static_cast<vrShapeType>(7)},
     };
     for (const Case& k : unknown) {

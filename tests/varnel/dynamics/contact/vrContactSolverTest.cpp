@@ -83,8 +83,8 @@ TEST(vrContactSolver, WithoutWarmStartingEverySolveStartsFromNothing) {
 
 TEST(vrContactSolver, PositionPassMovesOnlyTheDynamicBodyByItsShare) {
     BallOnGround f(0.0f, 0.1f);
-    vrBody* ground = f.contact->shape1()->body == f.ball ? f.contact->shape2()->body
-                                                         : f.contact->shape1()->body;
+    vrBody* ground =
+        f.contact->shape1()->body == f.ball ? f.contact->shape2()->body : f.contact->shape1()->body;
     const vrVec2 groundAt = ground->position();
     vrContactSolver solver(stepOf(1.0f / 60.0f), &f.contact, 1);
     EXPECT_FALSE(solver.solvePositionConstraints(0.2f));  // 0.1 deep

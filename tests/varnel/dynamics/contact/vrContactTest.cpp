@@ -58,7 +58,8 @@ TEST(vrContactLifecycle, CirclesAreAddedPersistWithTheirImpulsesAndAreRemoved) {
     EXPECT_EQ(first.seen, 0.0f);  // an added point starts from nothing
     const RecordingListener::Event& add = first.events.front();
     EXPECT_EQ(add.point.shape1, c->shape1());
-    EXPECT_VEC_NEAR(add.point.normal, vrVec2(0.0f, c->shape1()->body == base ? 1.0f : -1.0f), 1e-6f);
+    EXPECT_VEC_NEAR(add.point.normal, vrVec2(0.0f, c->shape1()->body == base ? 1.0f : -1.0f),
+                    1e-6f);
     EXPECT_LT(add.point.separation, 0.0f);
 
     for (int i = 0; i < 30; ++i) {
@@ -145,7 +146,9 @@ PileRun runPile(vrContactListener* listener) {
     vrWorld world(bigBox(), vrVec2(0.0f, -10.0f), true);
     world.setContactListener(listener);
     addGround(world);
-    for (int i = 0; i < 4; ++i) addBox(world, vrVec2(0.1f * static_cast<float>(i), 0.5f + 1.01f * static_cast<float>(i)), 0.5f, 0.5f);
+    for (int i = 0; i < 4; ++i)
+        addBox(world, vrVec2(0.1f * static_cast<float>(i), 0.5f + 1.01f * static_cast<float>(i)),
+               0.5f, 0.5f);
     addBall(world, vrVec2(0.3f, 6.0f), 0.4f);
     for (int i = 0; i < 120; ++i) world.step(dt, 10, 8);
     PileRun run;
@@ -235,7 +238,8 @@ TEST(vrContactFactory, MirroredEntrySwapsTheShapes) {
 TEST(vrContactManager, HashKeysAreUniqueAmongLiveContacts) {
     vrWorld world(bigBox(), vrVec2(), false);
     std::vector<vrBody*> balls;
-    for (int i = 0; i < 6; ++i) balls.push_back(addBall(world, vrVec2(0.5f * static_cast<float>(i), 0.0f), 1.0f));
+    for (int i = 0; i < 6; ++i)
+        balls.push_back(addBall(world, vrVec2(0.5f * static_cast<float>(i), 0.0f), 1.0f));
     world.destroyBody(balls[2]);
     addBall(world, vrVec2(1.0f, 0.5f), 1.0f);
     std::vector<std::uint32_t> keys;
@@ -286,8 +290,7 @@ TEST(vrContactDestruction, DestroyedTouchingContactReportsEachPointAndWakesTheOt
     listener.clear();
     ASSERT_TRUE(world.destroyBody(middle));
     // Two points against the ground, two against the top box.
-    EXPECT_EQ(listener.pointKinds(),
-              (std::vector<Kind>(4, RecordingListener::removed)));
+    EXPECT_EQ(listener.pointKinds(), (std::vector<Kind>(4, RecordingListener::removed)));
     EXPECT_FALSE(top->isSleeping());
     const float y = top->position().y;
     for (int i = 0; i < 10; ++i) world.step(dt, 10, 8);

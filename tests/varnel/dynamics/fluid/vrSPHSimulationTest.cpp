@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "varnel/dynamics/fluid/FluidSupport.hpp"
 #include "varnel/collision/shapes/vrCircle.hpp"
 #include "varnel/common/vrConstants.hpp"
+#include "varnel/dynamics/fluid/FluidSupport.hpp"
 #include "varnel/vrStepSupport.hpp"
 #include "varnel/vrTestSupport.hpp"
 
@@ -76,8 +76,7 @@ TEST(SPHSimulation, RefusesAParticleOnceEverySixteenBitIndexIsTaken) {
     LooseFluid f;
     for (std::size_t i = 0; i < vrSPHSimulation::maxParticles; ++i) f.add(vrVec2{});
     EXPECT_EQ(f.sim.particles().back()->index, 65535);
-    const std::string message =
-        test::messageOf<vrFluidLimitException>([&] { f.add(vrVec2{}); });
+    const std::string message = test::messageOf<vrFluidLimitException>([&] { f.add(vrVec2{}); });
     EXPECT_EQ(message, "Too many fluid particles: all 65536 particle indices are in use");
     EXPECT_EQ(f.sim.particleCount(), vrSPHSimulation::maxParticles);
 }
@@ -163,8 +162,8 @@ TEST(SPHSimulation, CloseParticlesEndHalfTheSmoothingLengthApart) {
         EXPECT_NEAR(d.length(), d0, 1e-5f) << c.name;
         // Along their line, about their midpoint.
         EXPECT_NEAR(cross(d, c.offset), 0.0f, 1e-6f) << c.name;
-        EXPECT_VEC_NEAR(0.5f * (a->position + b->position),
-                        vrVec2(1.0f, 1.0f) + 0.5f * c.offset, 1e-6f);
+        EXPECT_VEC_NEAR(0.5f * (a->position + b->position), vrVec2(1.0f, 1.0f) + 0.5f * c.offset,
+                        1e-6f);
         // Position and Verlet state moved together: no velocity came of it.
         EXPECT_VEC_NEAR(a->position - a->oldPosition, vrVec2(0.0f, 0.0f), 1e-6f) << c.name;
         EXPECT_VEC_NEAR(b->position - b->oldPosition, vrVec2(0.0f, 0.0f), 1e-6f) << c.name;

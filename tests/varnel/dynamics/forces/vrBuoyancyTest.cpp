@@ -234,8 +234,8 @@ TEST(Buoyancy, AFloatingBoxSettlesAtTheDepthOfItsDensityRatio) {
     } cases[] = {{0.5f}, {0.25f}, {0.75f}};
     for (const auto& c : cases) {
         Pool pool(0.0f);
-        vrBody* box = test::addBox(pool.world, vrVec2(0.0f, 1.0f), 0.5f, 0.5f,
-                                   test::Material{c.density});
+        vrBody* box =
+            test::addBox(pool.world, vrVec2(0.0f, 1.0f), 0.5f, 0.5f, test::Material{c.density});
         pool.buoyancy->linearDrag = 4.0f;
         pool.buoyancy->angularDrag = 1.0f;
         pool.attach(box);

@@ -19,8 +19,8 @@
 #include "varnel/dynamics/forces/vrStayUprightSpring.hpp"
 #include "varnel/dynamics/forces/vrThruster.hpp"
 #include "varnel/dynamics/forces/vrWind.hpp"
-#include "varnel/vrWorld.hpp"
 #include "varnel/vrTestSupport.hpp"
+#include "varnel/vrWorld.hpp"
 
 namespace varnel {
 namespace {
@@ -57,170 +57,319 @@ struct GeneratorCase {
 std::vector<GeneratorCase> generatorCases() {
     const float pi2 = 1.5707964f;
     return {
-        {"attractor at 5: inside the ramp", {5, 0}, 0, {50, 50},
-         [](vrBody* a, vrBody*) { return std::make_shared<vrAttractor>(a, vrVec2(), 4.0f, 0.1f, 10.0f); },
+        {"attractor at 5: inside the ramp",
+         {5, 0},
+         0,
+         {50, 50},
+         [](vrBody* a, vrBody*) {
+             return std::make_shared<vrAttractor>(a, vrVec2(), 4.0f, 0.1f, 10.0f);
+         },
          {{-4.0f * (4.9f / 9.9f) * 5.0f, 0}, 0, {}, 0}},
-        {"attractor at 20: grows with the distance", {0, 20}, 0, {50, 50},
-         [](vrBody* a, vrBody*) { return std::make_shared<vrAttractor>(a, vrVec2(), 4.0f, 0.1f, 10.0f); },
+        {"attractor at 20: grows with the distance",
+         {0, 20},
+         0,
+         {50, 50},
+         [](vrBody* a, vrBody*) {
+             return std::make_shared<vrAttractor>(a, vrVec2(), 4.0f, 0.1f, 10.0f);
+         },
          {{0, -80}, 0, {}, 0}},
-        {"attractor inside the inner radius", {0.05f, 0}, 0, {50, 50},
-         [](vrBody* a, vrBody*) { return std::make_shared<vrAttractor>(a, vrVec2(), 4.0f, 0.1f, 10.0f); },
+        {"attractor inside the inner radius",
+         {0.05f, 0},
+         0,
+         {50, 50},
+         [](vrBody* a, vrBody*) {
+             return std::make_shared<vrAttractor>(a, vrVec2(), 4.0f, 0.1f, 10.0f);
+         },
          {}},
-        {"attractor exactly at the centre", {1, 1}, 0, {50, 50},
-         [](vrBody* a, vrBody*) { return std::make_shared<vrAttractor>(a, vrVec2(1, 1), 4.0f, 0.1f, 10.0f); },
+        {"attractor exactly at the centre",
+         {1, 1},
+         0,
+         {50, 50},
+         [](vrBody* a, vrBody*) {
+             return std::make_shared<vrAttractor>(a, vrVec2(1, 1), 4.0f, 0.1f, 10.0f);
+         },
          {}},
-        {"repulsor half way out", {2, 0}, 0, {50, 50},
+        {"repulsor half way out",
+         {2, 0},
+         0,
+         {50, 50},
          [](vrBody* a, vrBody*) {
              auto g = std::make_shared<vrRepulsor>();
-             g->body = a; g->active = true; g->strength = 2; g->innerRadius = 1; g->outerRadius = 3;
+             g->body = a;
+             g->active = true;
+             g->strength = 2;
+             g->innerRadius = 1;
+             g->outerRadius = 3;
              return g;
          },
          {{-1, 0}, 0, {}, 0}},
-        {"repulsor with the body on its centre", {1e-7f, 1e-7f}, 0, {50, 50},
+        {"repulsor with the body on its centre",
+         {1e-7f, 1e-7f},
+         0,
+         {50, 50},
          [](vrBody* a, vrBody*) {
              auto g = std::make_shared<vrRepulsor>();
-             g->body = a; g->active = true; g->strength = 2; g->innerRadius = 1; g->outerRadius = 3;
+             g->body = a;
+             g->active = true;
+             g->strength = 2;
+             g->innerRadius = 1;
+             g->outerRadius = 3;
              return g;
          },
          {}},
-        {"gravity of its own", {0, 0}, 0, {50, 50},
+        {"gravity of its own",
+         {0, 0},
+         0,
+         {50, 50},
          [](vrBody* a, vrBody*) {
              auto g = std::make_shared<Gravity>();
-             g->body = a; g->active = true; g->gravity = vrVec2(0, -10);
+             g->body = a;
+             g->active = true;
+             g->gravity = vrVec2(0, -10);
              return g;
          },
          {{0, -20}, 0, {}, 0}},
-        {"wind", {0, 0}, 0, {50, 50},
+        {"wind",
+         {0, 0},
+         0,
+         {50, 50},
          [](vrBody* a, vrBody*) {
              auto g = std::make_shared<vrWind>();
-             g->body = a; g->active = true; g->force = vrVec2(3, 4);
+             g->body = a;
+             g->active = true;
+             g->force = vrVec2(3, 4);
              return g;
          },
          {{3, 4}, 0, {}, 0}},
-        {"drag at (3, 4)", {0, 0}, 0, {50, 50},
+        {"drag at (3, 4)",
+         {0, 0},
+         0,
+         {50, 50},
          [](vrBody* a, vrBody*) {
              a->linearVelocity = vrVec2(3, 4);
              auto g = std::make_shared<vrDrag>();
-             g->body = a; g->active = true; g->linearDrag = 0.5f; g->quadraticDrag = 0.1f;
+             g->body = a;
+             g->active = true;
+             g->linearDrag = 0.5f;
+             g->quadraticDrag = 0.1f;
              return g;
          },
          {{-3, -4}, 0, {}, 0}},
-        {"drag at rest", {0, 0}, 0, {50, 50},
+        {"drag at rest",
+         {0, 0},
+         0,
+         {50, 50},
          [](vrBody* a, vrBody*) {
              auto g = std::make_shared<vrDrag>();
-             g->body = a; g->active = true; g->linearDrag = 0.5f; g->quadraticDrag = 0.1f;
+             g->body = a;
+             g->active = true;
+             g->linearDrag = 0.5f;
+             g->quadraticDrag = 0.1f;
              return g;
          },
          {}},
-        {"upright spring", {0, 0}, 0, {50, 50},
+        {"upright spring",
+         {0, 0},
+         0,
+         {50, 50},
          [](vrBody* a, vrBody*) {
              a->angularVelocity = 1.0f;
              auto g = std::make_shared<vrStayUprightSpring>();
-             g->body = a; g->active = true; g->stiffness = 2; g->damping = 0.5f;
+             g->body = a;
+             g->active = true;
+             g->stiffness = 2;
+             g->damping = 0.5f;
              g->setUpright(0, 1);
              return g;
          },
          {{}, 2.0f * 1.5707964f - 0.5f, {}, 0}},
-        {"thruster on, body turned a quarter", {0, 0}, pi2, {50, 50},
+        {"thruster on, body turned a quarter",
+         {0, 0},
+         pi2,
+         {50, 50},
          [](vrBody* a, vrBody*) {
              auto g = std::make_shared<vrThruster>();
-             g->body = a; g->active = true; g->force = vrVec2(10, 0); g->point = vrVec2(0, 1);
+             g->body = a;
+             g->active = true;
+             g->force = vrVec2(10, 0);
+             g->point = vrVec2(0, 1);
              g->setOn(true);
              return g;
          },
          {{0, 10}, -10, {}, 0}},
-        {"thruster off", {0, 0}, 0, {50, 50},
+        {"thruster off",
+         {0, 0},
+         0,
+         {50, 50},
          [](vrBody* a, vrBody*) {
              auto g = std::make_shared<vrThruster>();
-             g->body = a; g->active = true; g->force = vrVec2(10, 0); g->point = vrVec2(0, 1);
+             g->body = a;
+             g->active = true;
+             g->force = vrVec2(10, 0);
+             g->point = vrVec2(0, 1);
              return g;
          },
          {}},
-        {"spring, rest length 0", {3, 4}, 0, {50, 50},
+        {"spring, rest length 0",
+         {3, 4},
+         0,
+         {50, 50},
          [](vrBody* a, vrBody*) {
              auto g = std::make_shared<vrSpring1>();
-             g->body = a; g->active = true; g->stiffness = 2;
+             g->body = a;
+             g->active = true;
+             g->stiffness = 2;
              return g;
          },
          {{-6, -8}, 0, {}, 0}},
-        {"spring, rest length 2", {3, 4}, 0, {50, 50},
+        {"spring, rest length 2",
+         {3, 4},
+         0,
+         {50, 50},
          [](vrBody* a, vrBody*) {
              auto g = std::make_shared<vrSpring1>();
-             g->body = a; g->active = true; g->stiffness = 2; g->restLength = 2;
+             g->body = a;
+             g->active = true;
+             g->stiffness = 2;
+             g->restLength = 2;
              return g;
          },
          {{-3.6f, -4.8f}, 0, {}, 0}},
-        {"spring damped along its force", {3, 4}, 0, {50, 50},
+        {"spring damped along its force",
+         {3, 4},
+         0,
+         {50, 50},
          [](vrBody* a, vrBody*) {
              a->linearVelocity = vrVec2(1, 0);
              auto g = std::make_shared<vrSpring1>();
-             g->body = a; g->active = true; g->stiffness = 2; g->damping = 0.5f;
+             g->body = a;
+             g->active = true;
+             g->stiffness = 2;
+             g->damping = 0.5f;
              return g;
          },
          {{-6.18f, -8.24f}, 0, {}, 0}},
-        {"spring at its anchor with damping: no force, no NaN", {0, 0}, 0, {50, 50},
+        {"spring at its anchor with damping: no force, no NaN",
+         {0, 0},
+         0,
+         {50, 50},
          [](vrBody* a, vrBody*) {
              a->linearVelocity = vrVec2(1, 0);
              auto g = std::make_shared<vrSpring1>();
-             g->body = a; g->active = true; g->stiffness = 2; g->damping = 1;
+             g->body = a;
+             g->active = true;
+             g->stiffness = 2;
+             g->damping = 1;
              return g;
          },
          {}},
-        {"spring on an off-centre point gives torque", {2, 0}, 0, {50, 50},
+        {"spring on an off-centre point gives torque",
+         {2, 0},
+         0,
+         {50, 50},
          [](vrBody* a, vrBody*) {
              auto g = std::make_shared<vrSpring1>();
-             g->body = a; g->active = true; g->stiffness = 2; g->localPoint = vrVec2(0, 1);
+             g->body = a;
+             g->active = true;
+             g->stiffness = 2;
+             g->localPoint = vrVec2(0, 1);
              return g;
          },
          {{-4, -2}, 4, {}, 0}},
-        {"bungee slack", {1, 0}, 0, {50, 50},
+        {"bungee slack",
+         {1, 0},
+         0,
+         {50, 50},
          [](vrBody* a, vrBody*) {
              auto g = std::make_shared<vrBungee1>();
-             g->body = a; g->active = true; g->stiffness = 2; g->restLength = 2; g->damping = 1;
+             g->body = a;
+             g->active = true;
+             g->stiffness = 2;
+             g->restLength = 2;
+             g->damping = 1;
              return g;
          },
          {}},
-        {"bungee stretched", {3, 4}, 0, {50, 50},
+        {"bungee stretched",
+         {3, 4},
+         0,
+         {50, 50},
          [](vrBody* a, vrBody*) {
              auto g = std::make_shared<vrBungee1>();
-             g->body = a; g->active = true; g->stiffness = 2; g->restLength = 2;
+             g->body = a;
+             g->active = true;
+             g->stiffness = 2;
+             g->restLength = 2;
              return g;
          },
          {{-3.6f, -4.8f}, 0, {}, 0}},
-        {"two-body spring", {3, 4}, 0, {0, 0},
+        {"two-body spring",
+         {3, 4},
+         0,
+         {0, 0},
          [](vrBody* a, vrBody* b) {
              auto g = std::make_shared<vrSpring2>();
-             g->body = a; g->body2 = b; g->active = true; g->stiffness = 2;
+             g->body = a;
+             g->body2 = b;
+             g->active = true;
+             g->stiffness = 2;
              return g;
          },
          {{-6, -8}, 0, {6, 8}, 0}},
-        {"two-body spring on an off-centre point", {3, 4}, 0, {0, 0},
+        {"two-body spring on an off-centre point",
+         {3, 4},
+         0,
+         {0, 0},
          [](vrBody* a, vrBody* b) {
              auto g = std::make_shared<vrSpring2>();
-             g->body = a; g->body2 = b; g->active = true; g->stiffness = 2;
+             g->body = a;
+             g->body2 = b;
+             g->active = true;
+             g->stiffness = 2;
              g->localPoint1 = vrVec2(1, 0);
              return g;
          },
          {{-8, -8}, -8, {8, 8}, 0}},
-        {"two-body spring at rest with damping", {0, 0}, 0, {0, 0},
+        {"two-body spring at rest with damping",
+         {0, 0},
+         0,
+         {0, 0},
          [](vrBody* a, vrBody* b) {
              a->linearVelocity = vrVec2(0, 1);
              auto g = std::make_shared<vrSpring2>();
-             g->body = a; g->body2 = b; g->active = true; g->stiffness = 2; g->damping = 1;
+             g->body = a;
+             g->body2 = b;
+             g->active = true;
+             g->stiffness = 2;
+             g->damping = 1;
              return g;
          },
          {}},
-        {"two-body bungee slack", {1, 0}, 0, {0, 0},
+        {"two-body bungee slack",
+         {1, 0},
+         0,
+         {0, 0},
          [](vrBody* a, vrBody* b) {
              auto g = std::make_shared<vrBungee2>();
-             g->body = a; g->body2 = b; g->active = true; g->stiffness = 2; g->restLength = 2;
+             g->body = a;
+             g->body2 = b;
+             g->active = true;
+             g->stiffness = 2;
+             g->restLength = 2;
              return g;
          },
          {}},
-        {"two-body bungee stretched", {3, 4}, 0, {0, 0},
+        {"two-body bungee stretched",
+         {3, 4},
+         0,
+         {0, 0},
          [](vrBody* a, vrBody* b) {
              auto g = std::make_shared<vrBungee2>();
-             g->body = a; g->body2 = b; g->active = true; g->stiffness = 2; g->restLength = 2;
+             g->body = a;
+             g->body2 = b;
+             g->active = true;
+             g->stiffness = 2;
+             g->restLength = 2;
              return g;
          },
          {{-3.6f, -4.8f}, 0, {3.6f, 4.8f}, 0}},
@@ -291,9 +440,12 @@ TEST(vrForceRegistry, SkipsInactiveGeneratorsAndKeepsThemAlive) {
     std::weak_ptr<vrForceGenerator> watch;
     {
         auto on = std::make_shared<vrWind>();
-        on->body = body; on->active = true; on->force = vrVec2(1, 0);
+        on->body = body;
+        on->active = true;
+        on->force = vrVec2(1, 0);
         auto off = std::make_shared<vrWind>();
-        off->body = body; off->force = vrVec2(0, 100);
+        off->body = body;
+        off->force = vrVec2(0, 100);
         world.addForce(on);
         world.addForce(off);
         watch = on;
@@ -309,7 +461,9 @@ TEST(vrForceRegistry, ForcesActInTheStepAndTheAccumulatorsAreClearedAfter) {
     vrWorld world(arena(), vrVec2(), false);
     vrBody* body = dynamicBody(world, vrVec2());
     auto wind = std::make_shared<vrWind>();
-    wind->body = body; wind->active = true; wind->force = vrVec2(2, 0);
+    wind->body = body;
+    wind->active = true;
+    wind->force = vrVec2(2, 0);
     world.addForce(wind);
     world.step(0.5f, 1, 1);
     // dv = dt F / m = 0.5 * 2 / 2
@@ -323,11 +477,17 @@ TEST(vrWorldForces, DestroyingABodyRemovesEveryGeneratorThatReachesIt) {
     vrBody* b = dynamicBody(world, vrVec2(-1, 0));
     auto attractor = std::make_shared<vrAttractor>(a, vrVec2(), 4.0f, 0.1f, 10.0f);
     auto spring = std::make_shared<vrSpring2>();
-    spring->body = b; spring->body2 = a; spring->active = true; spring->stiffness = 1;
+    spring->body = b;
+    spring->body2 = a;
+    spring->active = true;
+    spring->stiffness = 1;
     auto windA = std::make_shared<vrWind>();
-    windA->body = a; windA->active = true;
+    windA->body = a;
+    windA->active = true;
     auto windB = std::make_shared<vrWind>();
-    windB->body = b; windB->active = true; windB->force = vrVec2(0, 1);
+    windB->body = b;
+    windB->active = true;
+    windB->force = vrVec2(0, 1);
     for (auto g : std::vector<std::shared_ptr<vrForceGenerator>>{attractor, spring, windA, windB}) {
         world.addForce(g);
     }

@@ -9,8 +9,8 @@
 #include "varnel/collision/shapes/vrCircle.hpp"
 #include "varnel/collision/shapes/vrPolygon.hpp"
 #include "varnel/dynamics/joints/vrJoint.hpp"
-#include "varnel/vrWorld.hpp"
 #include "varnel/vrTestSupport.hpp"
+#include "varnel/vrWorld.hpp"
 
 namespace varnel::test {
 
@@ -39,7 +39,8 @@ public:
 
     vrBody* ground() const { return world.groundBody(); }
 
-    void step(int count = 1, std::int32_t velocityIterations = 10, std::int32_t positionIterations = 10) {
+    void step(int count = 1, std::int32_t velocityIterations = 10,
+              std::int32_t positionIterations = 10) {
         for (int i = 0; i < count; ++i) world.step(stepDt, velocityIterations, positionIterations);
     }
 

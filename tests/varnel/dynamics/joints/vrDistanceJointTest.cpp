@@ -46,7 +46,8 @@ protected:
                 crossings.push_back((static_cast<float>(i) - x / (x - previous)) * test::stepDt);
             }
             previous = x;
-            worstStretch = std::max(worstStretch, std::fabs(distance(pivot, bob->worldCenter()) - pendulumLength));
+            worstStretch = std::max(
+                worstStretch, std::fabs(distance(pivot, bob->worldCenter()) - pendulumLength));
         }
         ASSERT_EQ(crossings.size(), 5u);
         period = (crossings.back() - crossings.front()) / 4.0f;

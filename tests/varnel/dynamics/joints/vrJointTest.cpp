@@ -57,7 +57,9 @@ std::unique_ptr<vrJointDef> definitionOf(vrJointType kind, vrBody* ground, vrBod
                                          vrJoint* j1, vrJoint* j2) {
     std::unique_ptr<vrJointDef> def;
     switch (kind) {
-        case revoluteJoint: def = std::make_unique<vrRevoluteJointDef>(); break;
+        case revoluteJoint:
+            def = std::make_unique<vrRevoluteJointDef>();
+            break;
         case prismaticJoint: {
             auto p = std::make_unique<vrPrismaticJointDef>();
             p->localAxis1 = vrVec2(1, 0);
@@ -105,7 +107,8 @@ std::unique_ptr<vrJointDef> definitionOf(vrJointType kind, vrBody* ground, vrBod
             def = std::move(l);
             break;
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
     def->type = kind;
     def->body1 = kind == mouseJoint ? ground : a;
@@ -166,9 +169,12 @@ TEST_F(JointFactoryTest, RefusedDefinitionsLeaveNothingBehind) {
     const Case cases[] = {
         {"kind 0", fresh, "Unknown joint type."},
         {"kind 8", eight, "Unknown joint type."},
-        {"distance definition as a line joint", asLine, "Joint definition does not match its type."},
-        {"revolute definition as a distance joint", asDistance, "Joint definition does not match its type."},
-        {"gear definition as a revolute joint", gearAsRevolute, "Joint definition does not match its type."},
+        {"distance definition as a line joint", asLine,
+         "Joint definition does not match its type."},
+        {"revolute definition as a distance joint", asDistance,
+         "Joint definition does not match its type."},
+        {"gear definition as a revolute joint", gearAsRevolute,
+         "Joint definition does not match its type."},
         {"one body missing", noBody2, "Joint definition needs two bodies."},
         {"both bodies missing", noBodies, "Joint definition needs two bodies."},
     };
@@ -203,10 +209,8 @@ TEST_F(JointFactoryTest, GearRefusesWhatItCannotCouple) {
         vrJoint* j2;
     };
     const Case cases[] = {
-        {"distance on side 2", r, distance},
-        {"distance on side 1", distance, r},
-        {"a gear on side 1", overGear, r},
-        {"no joint on side 2", r, nullptr},
+        {"distance on side 2", r, distance},    {"distance on side 1", distance, r},
+        {"a gear on side 1", overGear, r},      {"no joint on side 2", r, nullptr},
         {"no joints at all", nullptr, nullptr},
     };
     for (const Case& c : cases) {

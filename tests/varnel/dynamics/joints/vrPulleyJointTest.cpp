@@ -77,8 +77,8 @@ TEST_F(PulleyTest, TautRopesKeepTheirCombinedLength) {
             EXPECT_NEAR(s1->linearVelocity.y, 0.0f, 1e-3f);
             EXPECT_NEAR(j->length1(), c.length1, 2.0f * linearSlop);
             // Rope 2 carries body 2's weight, pulled ratio times as hard.
-            EXPECT_NEAR(j->reactionForce(1.0f / test::stepDt).length(), s2->mass() * 10.0f / c.ratio,
-                        0.01f * s2->mass() * 10.0f);
+            EXPECT_NEAR(j->reactionForce(1.0f / test::stepDt).length(),
+                        s2->mass() * 10.0f / c.ratio, 0.01f * s2->mass() * 10.0f);
         } else {
             EXPECT_GT(std::fabs(s1->linearVelocity.y), 0.5f);
             // The bodies move in the ratio's proportion.

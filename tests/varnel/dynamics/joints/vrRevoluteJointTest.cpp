@@ -63,7 +63,8 @@ TEST_F(HingedBarTest, LowerLimitHoldsTheBarAndCarriesItsWeight) {
     EXPECT_NEAR(j->reactionTorque(1.0f / test::stepDt), weightTorque, 0.02f * weightTorque);
     EXPECT_NEAR(j->impulse.z, held, 0.02f * std::fabs(held));
     // And the pin holds the weight itself.
-    EXPECT_NEAR(j->reactionForce(1.0f / test::stepDt).y, bar->mass() * 10.0f, 0.02f * bar->mass() * 10.0f);
+    EXPECT_NEAR(j->reactionForce(1.0f / test::stepDt).y, bar->mass() * 10.0f,
+                0.02f * bar->mass() * 10.0f);
 }
 
 TEST_F(HingedBarTest, UpperLimitStopsARisingBar) {
@@ -91,7 +92,8 @@ TEST_F(HingedBarTest, EqualLimitsHoldTheirAngle) {
         SCOPED_TRACE(c.limit);
         JointTestWorld w;
         vrBody* b = w.box(vrVec2(2.0f, 10.0f), 2.0f, 0.1f);
-        const vrVec2 tip = pivot + 2.0f * vrVec2(std::cos(degrees(c.start)), std::sin(degrees(c.start)));
+        const vrVec2 tip =
+            pivot + 2.0f * vrVec2(std::cos(degrees(c.start)), std::sin(degrees(c.start)));
         b->setAngle(degrees(c.start));
         b->setPosition(tip);
         vrRevoluteJointDef def;

@@ -32,7 +32,8 @@ vec4 colorFromCall(const FuncCallValue& call) {
     else if (call.name == "rgba")
         wanted = 4;
     else
-        throwLumeraException("Unknown color function: '{}'.  Valid functions: rgb, rgba", call.name);
+        throwLumeraException("Unknown color function: '{}'.  Valid functions: rgb, rgba",
+                             call.name);
     if (call.args.size() != wanted)
         throwLumeraException("Color function '{}' takes {} arguments, got {}", call.name, wanted,
                              call.args.size());
@@ -40,18 +41,22 @@ vec4 colorFromCall(const FuncCallValue& call) {
     for (std::size_t i = 0; i < wanted; ++i) {
         const Value& a = call.args[i];
         if (!isNumber(a))
-            throwLumeraException("Color function '{}' needs numbers, got: {}", call.name, a.toString());
+            throwLumeraException("Color function '{}' needs numbers, got: {}", call.name,
+                                 a.toString());
         c[static_cast<int>(i)] = floatFromConfigValue(a);
     }
     return c;
 }
 
-bool isColor(const Value& v) { return v.kind == Value::Kind::String || v.kind == Value::Kind::Call; }
+bool isColor(const Value& v) {
+    return v.kind == Value::Kind::String || v.kind == Value::Kind::Call;
+}
 
 void parseBorder(Style& style, const Value& v) {
     if (v.kind != Value::Kind::Complex)
-        throwLumeraException("Style property 'border' needs two or more values (a width and a colour), got: {}",
-                             v.toString());
+        throwLumeraException(
+            "Style property 'border' needs two or more values (a width and a colour), got: {}",
+            v.toString());
     // Every "border" starts afresh, even after an earlier one in the same block.
     Border b;
     for (const Value& e : v.asComplex().values) {
@@ -60,16 +65,17 @@ void parseBorder(Style& style, const Value& v) {
         else if (isColor(e))
             b.color = parseColor(e);
         else
-            throwLumeraException("Style property 'border': {} is neither an integer width nor a colour",
-                                 e.toString());
+            throwLumeraException(
+                "Style property 'border': {} is neither an integer width nor a colour",
+                e.toString());
     }
     style.border.set(b);
 }
 
 void needArgs(const FuncCallValue& call, std::string_view key, std::size_t n) {
     if (call.args.size() != n)
-        throwLumeraException("Style property '{}': {} takes {} arguments, got {}", key, call.name, n,
-                             call.args.size());
+        throwLumeraException("Style property '{}': {} takes {} arguments, got {}", key, call.name,
+                             n, call.args.size());
 }
 
 void parseBackground(Style& style, const Value& v) {
@@ -89,7 +95,8 @@ void parseBackground(Style& style, const Value& v) {
         bg.gradient.color1 = parseColor(call.args[1]);
     } else {
         throwLumeraException(
-            "Style property 'background': unknown function '{}'.  Valid functions: solid, hgradient, vgradient",
+            "Style property 'background': unknown function '{}'.  Valid functions: solid, "
+            "hgradient, vgradient",
             call.name);
     }
     style.background.set(bg);
@@ -97,15 +104,17 @@ void parseBackground(Style& style, const Value& v) {
 
 std::uint16_t gridLine(const Value& v) {
     if (v.kind != Value::Kind::Int || v.asInt() < 0 || v.asInt() > 0xFFFF)
-        throwLumeraException("Style property 'image': a grid line must be an integer from 0 to 65535, got: {}",
-                             v.toString());
+        throwLumeraException(
+            "Style property 'image': a grid line must be an integer from 0 to 65535, got: {}",
+            v.toString());
     return static_cast<std::uint16_t>(v.asInt());
 }
 
 std::string imagePath(const FuncCallValue& call) {
     const Value& p = call.args[0];
     if (p.kind != Value::Kind::String)
-        throwLumeraException("Style property 'image': {} needs a file path, got: {}", call.name, p.toString());
+        throwLumeraException("Style property 'image': {} needs a file path, got: {}", call.name,
+                             p.toString());
     return p.asString();
 }
 
@@ -125,8 +134,9 @@ void parseImage(Style& style, const Value& v) {
             const bool isLine = a.kind == Value::Kind::Call &&
                                 (a.asCall().name == "hline" || a.asCall().name == "vline");
             if (!isLine)
-                throwLumeraException("Style property 'image': a grid takes hline(a, b) and vline(a, b), got: {}",
-                                     a.toString());
+                throwLumeraException(
+                    "Style property 'image': a grid takes hline(a, b) and vline(a, b), got: {}",
+                    a.toString());
             const FuncCallValue& line = a.asCall();
             needArgs(line, "image", 2);
             const std::uint16_t first = gridLine(line.args[0]);
@@ -140,15 +150,17 @@ void parseImage(Style& style, const Value& v) {
             }
         }
     } else {
-        throwLumeraException("Style property 'image': unknown function '{}'.  Valid functions: file, grid",
-                             call.name);
+        throwLumeraException(
+            "Style property 'image': unknown function '{}'.  Valid functions: file, grid",
+            call.name);
     }
     style.image.set(std::move(image));
 }
 
 void parseTextInput(Style& style, const Value& v) {
     if (v.kind != Value::Kind::Block)
-        throwLumeraException("Style property 'textInput' needs a block of colours, got: {}", v.toString());
+        throwLumeraException("Style property 'textInput' needs a block of colours, got: {}",
+                             v.toString());
     // A second "textInput" goes on from the first one's result.
     TextInputStyle ti = style.textInput.isSet() ? style.textInput.get() : TextInputStyle{};
     for (const PropAssign& a : v.asBlock()) {
@@ -160,7 +172,8 @@ void parseTextInput(Style& style, const Value& v) {
             ti.selectionFgColor = parseColor(a.value);
         else
             throwLumeraException(
-                "Style property 'textInput': unknown key '{}'.  Valid keys: caretColor, selectionBgColor, selectionFgColor",
+                "Style property 'textInput': unknown key '{}'.  Valid keys: caretColor, "
+                "selectionBgColor, selectionFgColor",
                 a.name);
     }
     style.textInput.set(ti);
@@ -189,7 +202,8 @@ vec4 parseColor(const Value& value) {
     if (name == "blue") return {0.0f, 0.0f, 1.0f, 1.0f};
     if (name == "black") return {0.0f, 0.0f, 0.0f, 1.0f};
     if (name == "white") return {1.0f, 1.0f, 1.0f, 1.0f};
-    throwLumeraException("Unknown color name: '{}'.  Valid names: red, green, blue, black, white", name);
+    throwLumeraException("Unknown color name: '{}'.  Valid names: red, green, blue, black, white",
+                         name);
 }
 
 std::unique_ptr<Style> parseStyle(const std::vector<PropAssign>& props) {

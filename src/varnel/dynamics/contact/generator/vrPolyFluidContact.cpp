@@ -18,8 +18,8 @@ void vrPolyFluidContact::evaluate(vrContactListener* listener) {
     auto& particle = static_cast<vrFluidParticle&>(*shape2_);
     vrVec2 penetration;
     vrVec2 normal;
-    if (!collidePolygonAndParticle(static_cast<const vrPolygon&>(*shape1_), particle,
-                                   penetration, normal)) {
+    if (!collidePolygonAndParticle(static_cast<const vrPolygon&>(*shape1_), particle, penetration,
+                                   normal)) {
         return;
     }
     particle.resolveContact(penetration, normal, restitution, friction);

@@ -12,7 +12,9 @@ using qk::vec4;
 
 namespace {
 
-std::unique_ptr<Style> styleOf(std::string_view text) { return parseStyle(parsePropBlock(text).first); }
+std::unique_ptr<Style> styleOf(std::string_view text) {
+    return parseStyle(parsePropBlock(text).first);
+}
 
 vec4 rgba(float r, float g, float b, float a) { return {r, g, b, a}; }
 
@@ -103,7 +105,8 @@ TEST(Style, Backgrounds) {
         {"vgradient", GradientStyle::Type::Vertical},
     };
     for (const auto& [name, dir] : gradients) {
-        const std::unique_ptr<Style> s = styleOf("background = " + name + "(red, rgba(0, 0, 1, 0.5));");
+        const std::unique_ptr<Style> s =
+            styleOf("background = " + name + "(red, rgba(0, 0, 1, 0.5));");
         ASSERT_TRUE(s->background.isSet()) << name;
         const BackgroundStyle& bg = s->background.get();
         EXPECT_EQ(bg.type, BackgroundStyle::Type::Gradient) << name;
@@ -120,7 +123,8 @@ TEST(Style, Backgrounds) {
 }
 
 TEST(Style, Images) {
-    const std::unique_ptr<Style> grid = styleOf("image = grid(\"skin/button.png\", hline(4, 12), vline(3, 13));");
+    const std::unique_ptr<Style> grid =
+        styleOf("image = grid(\"skin/button.png\", hline(4, 12), vline(3, 13));");
     ASSERT_TRUE(grid->image.isSet());
     const ImageStyle& g = *grid->image.get();
     EXPECT_EQ(g.file, "skin/button.png");
@@ -201,35 +205,43 @@ TEST(Style, BadValuesRaiseErrorsNamingThem) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"color = hsv(1, 1, 1);", "Unknown color function: 'hsv'.  Valid functions: rgb, rgba"},
         {"border = 1 hsv(1, 1, 1);", "Unknown color function: 'hsv'.  Valid functions: rgb, rgba"},
-        {"color = pink;", "Unknown color name: 'pink'.  Valid names: red, green, blue, black, white"},
+        {"color = pink;",
+         "Unknown color name: 'pink'.  Valid names: red, green, blue, black, white"},
         {"color = 1;", "Not a color: 1.  Write a name or rgb(r, g, b) or rgba(r, g, b, a)"},
         {"color = rgb(1, 1);", "Color function 'rgb' takes 3 arguments, got 2"},
         {"color = rgba(1, 1, 1);", "Color function 'rgba' takes 4 arguments, got 3"},
         {"color = rgb(1, \"x\", 1);", "Color function 'rgb' needs numbers, got: \"x\""},
         {"border = 2;",
          "Style property 'border' needs two or more values (a width and a colour), got: 2"},
-        {"border = 1.5 red;", "Style property 'border': 1.5f is neither an integer width nor a colour"},
+        {"border = 1.5 red;",
+         "Style property 'border': 1.5f is neither an integer width nor a colour"},
         {"activation = fast;", "Style property 'activation' needs a number, got: \"fast\""},
         {"deactivation = { }", "Style property 'deactivation' needs a number, got: { }"},
         {"background = fill(red);",
-         "Style property 'background': unknown function 'fill'.  Valid functions: solid, hgradient, vgradient"},
-        {"background = solid(red, blue);", "Style property 'background': solid takes 1 arguments, got 2"},
-        {"background = hgradient(red);", "Style property 'background': hgradient takes 2 arguments, got 1"},
+         "Style property 'background': unknown function 'fill'.  Valid functions: solid, "
+         "hgradient, vgradient"},
+        {"background = solid(red, blue);",
+         "Style property 'background': solid takes 1 arguments, got 2"},
+        {"background = hgradient(red);",
+         "Style property 'background': hgradient takes 2 arguments, got 1"},
         {"image = tile(\"a.png\");",
          "Style property 'image': unknown function 'tile'.  Valid functions: file, grid"},
         {"image = file(3);", "Style property 'image': file needs a file path, got: 3"},
         {"image = grid(\"a.png\", line(1, 2));",
          "Style property 'image': a grid takes hline(a, b) and vline(a, b), got: line(1, 2)"},
-        {"image = grid(\"a.png\", hline(1));", "Style property 'image': hline takes 2 arguments, got 1"},
+        {"image = grid(\"a.png\", hline(1));",
+         "Style property 'image': hline takes 2 arguments, got 1"},
         {"image = grid(\"a.png\", vline(1, 65536));",
          "Style property 'image': a grid line must be an integer from 0 to 65535, got: 65536"},
         {"image = grid(\"a.png\", vline(-1, 2));",
          "Style property 'image': a grid line must be an integer from 0 to 65535, got: -1"},
         {"textInput = red;", "Style property 'textInput' needs a block of colours, got: \"red\""},
         {"textInput = { caret = red; }",
-         "Style property 'textInput': unknown key 'caret'.  Valid keys: caretColor, selectionBgColor, "
+         "Style property 'textInput': unknown key 'caret'.  Valid keys: caretColor, "
+         "selectionBgColor, "
          "selectionFgColor"},
-        {"textInput = { caretColor = 2; }", "Not a color: 2.  Write a name or rgb(r, g, b) or rgba(r, g, b, a)"},
+        {"textInput = { caretColor = 2; }",
+         "Not a color: 2.  Write a name or rgb(r, g, b) or rgba(r, g, b, a)"},
     };
     for (const auto& [text, message] : cases) EXPECT_EQ(errorOf(text), message) << text;
 
@@ -314,8 +326,8 @@ TEST(StyleBlend, Fonts) {
 
     // weight, face, size (truncated toward zero)
     const std::vector<std::tuple<float, std::string, int>> cases = {
-        {0.5f, "small.ttf", 15}, {0.51f, "big.ttf", 15}, {0.25f, "small.ttf", 12}, {1.0f, "big.ttf", 20},
-        {0.0f, "small.ttf", 10}, {0.99f, "big.ttf", 19},
+        {0.5f, "small.ttf", 15}, {0.51f, "big.ttf", 15},  {0.25f, "small.ttf", 12},
+        {1.0f, "big.ttf", 20},   {0.0f, "small.ttf", 10}, {0.99f, "big.ttf", 19},
     };
     for (const auto& [t, face, size] : cases) {
         Style cur;
@@ -352,10 +364,8 @@ TEST(StyleBlend, BackgroundsMixAndSnap) {
 
     // weight, colour: the state is taken exactly from 0.999 on.
     const std::vector<std::pair<float, vec4>> cases = {
-        {0.5f, rgba(0.5f, 0, 0.5f, 0.75f)},
-        {0.25f, rgba(0.25f, 0, 0.75f, 0.625f)},
-        {0.9995f, rgba(1, 0, 0, 1)},
-        {0.999f, rgba(1, 0, 0, 1)},
+        {0.5f, rgba(0.5f, 0, 0.5f, 0.75f)}, {0.25f, rgba(0.25f, 0, 0.75f, 0.625f)},
+        {0.9995f, rgba(1, 0, 0, 1)},        {0.999f, rgba(1, 0, 0, 1)},
         {1.0f, rgba(1, 0, 0, 1)},
     };
     for (const auto& [t, want] : cases) {
