@@ -1,18 +1,200 @@
 #pragma once
 // Named, typed properties of widgets, and the interface through which they are found.
+//
+// A Property is a descriptor, one per property of a class. Its accessors are type-erased so
+// that a list of them can be walked and linked without knowing the value types; the typed
+// views (boundGetter<T>, boundSetter<T>) check the type before handing out an operation.
+//
+// Two kinds: plain properties call the holder's own (virtual) getter and setter, so an
+// override in a subclass is the one that runs; linked properties keep a PropertyLink field in
+// the holder that a composite widget points at a property of one of its inner widgets.
+#include <any>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
+#include <utility>
+
+#include "qk/lumera/backend/gl/Style.hpp"
+#include "qk/qal/core/LinearAlgebra.hpp"
 
 namespace qk::lumera {
 
-// One property of a class. The value accessors are added by the property machinery.
+// A missing, mistyped, read-only or unlinked property.
+QK_DECLARE_EXCEPTION(PropertyException, LumeraException, "qk.lumera.Property.PropertyException");
+
+class IPropertySupport;
+
+// The demangled C++ name of a type, for the types without a short name of their own.
+std::string demangledTypeName(const std::type_info& info);
+
+// The printable name of a property value type.
+template <class T>
+std::string propertyTypeName() {
+    if constexpr (std::is_same_v<T, std::string>)
+        return "string";
+    else if constexpr (std::is_same_v<T, std::u16string>)
+        return "u16string";
+    else if constexpr (std::is_same_v<T, std::u32string>)
+        return "u32string";
+    else if constexpr (std::is_same_v<T, bool>)
+        return "bool";
+    else if constexpr (std::is_same_v<T, std::int8_t>)
+        return "int8";
+    else if constexpr (std::is_same_v<T, std::uint8_t>)
+        return "uint8";
+    else if constexpr (std::is_same_v<T, std::int16_t>)
+        return "int16";
+    else if constexpr (std::is_same_v<T, std::uint16_t>)
+        return "uint16";
+    else if constexpr (std::is_same_v<T, std::int32_t>)
+        return "int32";
+    else if constexpr (std::is_same_v<T, std::uint32_t>)
+        return "uint32";
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+        return "int64";
+    else if constexpr (std::is_same_v<T, std::uint64_t>)
+        return "uint64";
+    else if constexpr (std::is_same_v<T, float>)
+        return "float";
+    else if constexpr (std::is_same_v<T, double>)
+        return "double";
+    else if constexpr (std::is_same_v<T, vec2>)
+        return "vec2";
+    else
+        return demangledTypeName(typeid(T));
+}
+
+// The run-time identity of a property's value type; compared by identity, printed by name.
+class PropertyType {
+public:
+    template <class T>
+    static PropertyType of() {
+        return PropertyType(typeid(T), propertyTypeName<T>());
+    }
+
+    std::type_index id() const noexcept { return id_; }
+    const std::string& name() const noexcept { return name_; }
+    bool operator==(const PropertyType& other) const noexcept { return id_ == other.id_; }
+
+private:
+    PropertyType(const std::type_info& info, std::string name)
+        : id_(info), name_(std::move(name)) {}
+
+    std::type_index id_;
+    std::string name_;
+};
+
+template <class T>
+using PropertyGetter = std::function<T()>;
+template <class T>
+using PropertySetter = std::function<void(T)>;
+
+// Called with the holder and a binding (an empty any, or a PropertyGetter<T> / PropertySetter<T>
+// of the property's type); answers the operation bound to the holder in the same form.
+using PropertyAccessor = std::function<std::any(IPropertySupport& holder, const std::any& binding)>;
+
 struct Property {
     std::string name;  // matched exactly
-    std::type_index type;
+    PropertyType type;
     bool readOnly = false;
+    PropertyAccessor getter;
+    PropertyAccessor setter;  // empty for read-only properties
+
+    // The getter bound to holder; raises PropertyException when T is not the property's type.
+    template <class T>
+    PropertyGetter<T> boundGetter(IPropertySupport& holder) const {
+        requireType<T>();
+        return std::any_cast<PropertyGetter<T>>(getter(holder, std::any()));
+    }
+    // The setter bound to holder; also raises for a read-only property.
+    template <class T>
+    PropertySetter<T> boundSetter(IPropertySupport& holder) const {
+        requireType<T>();
+        if (readOnly || !setter)
+            throw PropertyException(qk::format("Proprty '{}' is read-only", name));
+        return std::any_cast<PropertySetter<T>>(setter(holder, std::any()));
+    }
+
+    template <class T>
+    void requireType() const {
+        const PropertyType wanted = PropertyType::of<T>();
+        if (!(type == wanted))
+            throw PropertyException(
+                qk::format("Proprty '{}' is a {}, not a {}", name, type.name(), wanted.name()));
+    }
 };
+
+// The two bound operations of a linked property, set when the property is linked.
+template <class T>
+struct PropertyLink {
+    PropertyGetter<T> getter;
+    PropertySetter<T> setter;
+
+    bool linked() const noexcept { return static_cast<bool>(getter); }
+    T get() const {
+        if (!getter) throw PropertyException("the property is not linked");
+        return getter();
+    }
+    void set(T value) const {
+        if (!setter) throw PropertyException("the property is not linked for writing");
+        setter(std::move(value));
+    }
+};
+
+namespace detail {
+
+template <class C>
+C& holderAs(IPropertySupport& holder, const std::string& name);
+
+}  // namespace detail
+
+// A plain property of class C with value type T. get is called as get(C&) (or a member
+// function pointer), set as set(C&, T); the holder's virtual operations run through them.
+template <class T, class C, class Get, class Set>
+Property plainProperty(std::string name, Get get, Set set) {
+    Property p{name, PropertyType::of<T>(), false, {}, {}};
+    p.getter = [get, name](IPropertySupport& h, const std::any&) -> std::any {
+        C* c = &detail::holderAs<C>(h, name);
+        return PropertyGetter<T>([get, c]() -> T { return std::invoke(get, *c); });
+    };
+    p.setter = [set, name](IPropertySupport& h, const std::any&) -> std::any {
+        C* c = &detail::holderAs<C>(h, name);
+        return PropertySetter<T>([set, c](T v) { std::invoke(set, *c, std::move(v)); });
+    };
+    return p;
+}
+
+template <class T, class C, class Get>
+Property readOnlyProperty(std::string name, Get get) {
+    Property p = plainProperty<T, C>(std::move(name), get, [](C&, T) {});
+    p.readOnly = true;
+    p.setter = nullptr;
+    return p;
+}
+
+// A linked property: its accessors store a non-empty binding in the holder's link field and
+// answer the field.
+template <class T, class C>
+Property linkedProperty(std::string name, PropertyLink<T> C::*link, bool readOnly = false) {
+    Property p{name, PropertyType::of<T>(), readOnly, {}, {}};
+    p.getter = [link, name](IPropertySupport& h, const std::any& binding) -> std::any {
+        PropertyLink<T>& field = detail::holderAs<C>(h, name).*link;
+        if (binding.has_value()) field.getter = std::any_cast<PropertyGetter<T>>(binding);
+        return field.getter;
+    };
+    if (!readOnly) {
+        p.setter = [link, name](IPropertySupport& h, const std::any& binding) -> std::any {
+            PropertyLink<T>& field = detail::holderAs<C>(h, name).*link;
+            if (binding.has_value()) field.setter = std::any_cast<PropertySetter<T>>(binding);
+            return field.setter;
+        };
+    }
+    return p;
+}
 
 class IPropertySupport {
 public:
@@ -30,5 +212,34 @@ public:
     virtual bool findProperty(std::string_view name, const Property*& property,
                               IPropertySupport*& holder) = 0;
 };
+
+// The properties a class declares itself, in order of declaration. Filled once by its
+// module's start-up; records keep their addresses, since look-ups hand out pointers to them.
+class PropertyList {
+public:
+    // Adds p; a second record of the same name raises PropertyException.
+    void add(Property p);
+    // Visits the records in order; stops at and returns the first non-zero answer.
+    int iterate(const IPropertySupport::PropertyVisitor& visitor) const;
+    std::size_t size() const noexcept { return records_.size(); }
+    bool empty() const noexcept { return records_.empty(); }
+
+private:
+    std::deque<Property> records_;
+};
+
+namespace detail {
+
+template <class C>
+C& holderAs(IPropertySupport& holder, const std::string& name) {
+    C* c = dynamic_cast<C*>(&holder);
+    if (c == nullptr)
+        throw PropertyException(qk::format("property '{}' of a {} used on a {}", name,
+                                           demangledTypeName(typeid(C)),
+                                           demangledTypeName(typeid(holder))));
+    return *c;
+}
+
+}  // namespace detail
 
 }  // namespace qk::lumera

@@ -83,7 +83,17 @@ void Widget::linkProperty(std::string_view name, IPropertySupport& other,
         throwLumeraException("linkProperty: no property '{}' in a {}", name, fullClassName());
     if (!other.findProperty(otherName, p2, h2))
         throwLumeraException("linkProperty: no property '{}' to link '{}' to", otherName, name);
-    // Only linked properties keep a binding; plain ones, the only kind so far, ignore it.
+    if (!(p1->type == p2->type))
+        throwLumeraException("linkProperty: '{}' is a {} but '{}' is a {}", name, p1->type.name(),
+                             otherName, p2->type.name());
+    // A writable property cannot write through a read-only one; checked before binding
+    // anything, so a refused link leaves no half.
+    if (!p1->readOnly && (p2->readOnly || !p2->setter))
+        throwLumeraException("linkProperty: '{}' is writable but '{}' is read-only", name,
+                             otherName);
+    // A plain property ignores the bindings; a linked one keeps them.
+    p1->getter(*h1, p2->getter(*h2, std::any()));
+    if (!p1->readOnly) p1->setter(*h1, p2->setter(*h2, std::any()));
 }
 
 Widget& Widget::applyPropsText(std::string_view text) {

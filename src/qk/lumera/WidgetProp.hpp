@@ -1,0 +1,63 @@
+#pragma once
+// Setting widget properties from configuration values, and typed access to one widget's
+// properties by name.
+//
+// The special assignment names of widget creation ("size", "shape", "layout", "style.") are
+// the widget factory's; it hands every other name to assignProperty.
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "qk/lumera/Property.hpp"
+#include "qk/lumera/WidgetConfig.hpp"
+#include "qk/lumera/model/Core.hpp"
+
+namespace qk::lumera {
+
+// A configuration value that does not convert to a property's type: a text that is not the
+// number or bool asked for, a number out of the target's range, or a value of a kind that
+// no property takes (Block, Call, Complex without exactly two numbers).
+QK_DECLARE_EXCEPTION(PropConversionException, PropertyException,
+                     "qk.lumera.WidgetProp.PropConversionException");
+
+// Converts v to p's type and sets it on holder through p's setter. False when v's kind has
+// no conversion to that type (nothing is set); raises PropConversionException for a value
+// that should convert but does not, PropertyException for a read-only property.
+bool assignPropValue(const Property& p, IPropertySupport& holder, const Value& v);
+
+// One ordinary assignment of a configuration on widget (the name may be dotted through
+// named sub-widgets). A missing property writes "no prop '<name>'" to standard error and
+// answers false; a read-only one raises PropertyException; otherwise assignPropValue.
+bool assignProperty(IWidget& widget, const PropAssign& assign);
+
+// The dotted, namespace-qualified class name of a widget ("qk.lumera.Dummy").
+std::string widgetClassName(IWidget& w);
+
+namespace detail {
+
+// The property name on w, raising "Unable to find property ..." when it has none.
+std::pair<const Property*, IPropertySupport*> requireProperty(IWidget& w, std::string_view name);
+
+}  // namespace detail
+
+// Typed access on one widget. A missing property, another value type and (for writing) a
+// read-only property raise PropertyException with the message the context's path access
+// shows.
+template <class T>
+T getPropertyByName(IWidget& w, std::string_view name) {
+    auto [p, holder] = detail::requireProperty(w, name);
+    return p->boundGetter<T>(*holder)();
+}
+
+template <class T>
+void setPropertyByName(IWidget& w, std::string_view name, T value) {
+    auto [p, holder] = detail::requireProperty(w, name);
+    p->requireType<T>();
+    p->boundSetter<T> (*holder)(std::move(value));
+}
+
+// A property path split at its last ".": the widget path and the property name. A path
+// without "." raises PropertyException "'<full>' is not a valid property".
+std::pair<std::string_view, std::string_view> splitPropertyPath(std::string_view full);
+
+}  // namespace qk::lumera
