@@ -184,13 +184,14 @@ Property linkedProperty(std::string name, PropertyLink<T> C::*link, bool readOnl
     p.getter = [link, name](IPropertySupport& h, const std::any& binding) -> std::any {
         PropertyLink<T>& field = detail::holderAs<C>(h, name).*link;
         if (binding.has_value()) field.getter = std::any_cast<PropertyGetter<T>>(binding);
-        return field.getter;
+        // Through the field, so an unlinked property raises and a later link is seen.
+        return PropertyGetter<T>([&field]() -> T { return field.get(); });
     };
     if (!readOnly) {
         p.setter = [link, name](IPropertySupport& h, const std::any& binding) -> std::any {
             PropertyLink<T>& field = detail::holderAs<C>(h, name).*link;
             if (binding.has_value()) field.setter = std::any_cast<PropertySetter<T>>(binding);
-            return field.setter;
+            return PropertySetter<T>([&field](T v) { field.set(std::move(v)); });
         };
     }
     return p;

@@ -83,6 +83,8 @@ void Widget::linkProperty(std::string_view name, IPropertySupport& other,
         throwLumeraException("linkProperty: no property '{}' in a {}", name, fullClassName());
     if (!other.findProperty(otherName, p2, h2))
         throwLumeraException("linkProperty: no property '{}' to link '{}' to", otherName, name);
+    if (!p1->getter || !p2->getter)
+        throwLumeraException("linkProperty: '{}' or '{}' has no accessors", name, otherName);
     if (!(p1->type == p2->type))
         throwLumeraException("linkProperty: '{}' is a {} but '{}' is a {}", name, p1->type.name(),
                              otherName, p2->type.name());

@@ -697,8 +697,12 @@ public:
             if (const int r = visitor(p)) return r;
         return 0;
     }
-    std::vector<Property> props{{"text", typeid(std::string), false},
-                                {"clicked", typeid(bool), true}};
+    std::string text;
+    std::vector<Property> props{
+        plainProperty<std::string, WithProps>(
+            "text", [](WithProps& w) { return w.text; },
+            [](WithProps& w, std::string t) { w.text = std::move(t); }),
+        readOnlyProperty<bool, WithProps>("clicked", [](WithProps&) { return false; })};
 };
 
 TEST(WidgetProperties, FoundByNameAndThroughSubWidgets) {
