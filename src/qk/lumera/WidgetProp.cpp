@@ -324,6 +324,12 @@ std::pair<const Property*, IPropertySupport*> requireProperty(IWidget& w, std::s
     return {p, holder};
 }
 
+IWidget& locatePropertyHolder(std::string_view widgetPath, const WidgetLocator& locate) {
+    IWidget* w = locate ? locate(widgetPath) : nullptr;
+    if (w == nullptr) throwLumeraException("getProperty: could not locate widget '{}'", widgetPath);
+    return *w;
+}
+
 }  // namespace detail
 
 std::pair<std::string_view, std::string_view> splitPropertyPath(std::string_view full) {

@@ -4,6 +4,7 @@
 //
 // The special assignment names of widget creation ("size", "shape", "layout", "style.") are
 // the widget factory's; it hands every other name to assignProperty.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,5 +60,30 @@ void setPropertyByName(IWidget& w, std::string_view name, T value) {
 // A property path split at its last ".": the widget path and the property name. A path
 // without "." raises PropertyException "'<full>' is not a valid property".
 std::pair<std::string_view, std::string_view> splitPropertyPath(std::string_view full);
+
+// Finds a widget by its dotted path from the root of the widget tree (the GUI context hands in
+// its tree's look-up); null when there is none.
+using WidgetLocator = std::function<IWidget*(std::string_view widgetPath)>;
+
+namespace detail {
+
+IWidget& locatePropertyHolder(std::string_view widgetPath, const WidgetLocator& locate);
+
+}  // namespace detail
+
+// Typed access by an already scoped path ("main.frame.closeClicked"): the part before the
+// last "." names the widget, the rest the property. A widget that is not found raises
+// LumeraException "getProperty: could not locate widget '<widget path>'" (also when writing).
+template <class T>
+T getPropertyAtPath(std::string_view full, const WidgetLocator& locate) {
+    const auto [widgetPath, name] = splitPropertyPath(full);
+    return getPropertyByName<T>(detail::locatePropertyHolder(widgetPath, locate), name);
+}
+
+template <class T>
+void setPropertyAtPath(std::string_view full, T value, const WidgetLocator& locate) {
+    const auto [widgetPath, name] = splitPropertyPath(full);
+    setPropertyByName<T>(detail::locatePropertyHolder(widgetPath, locate), name, std::move(value));
+}
 
 }  // namespace qk::lumera

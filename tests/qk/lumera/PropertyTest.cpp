@@ -248,5 +248,64 @@ TEST(PropertyAccess, PathSplitsAtTheLastDot) {
     }
 }
 
+// A stand-in for the widget tree's look-up: named widgets under a root, by dotted path.
+struct PathFixture : ::testing::Test {
+    Box main;
+    Composite frame;
+    Probe button;
+    std::vector<std::string> asked;
+
+    PathFixture() {
+        main.registerSub("frame", &frame);
+        frame.registerSub("button", &button);
+        frame.linkProperty("clicked", button, "flag");
+    }
+
+    WidgetLocator locator() {
+        return [this](std::string_view path) -> IWidget* {
+            asked.emplace_back(path);
+            if (path.substr(0, 5) != "main." && path != "main") return nullptr;
+            return main.getSub(path.size() > 5 ? path.substr(5) : std::string_view());
+        };
+    }
+};
+
+TEST_F(PathFixture, ReadsAndWritesTheWidgetBeforeTheLastDot) {
+    button.b = true;
+    EXPECT_TRUE(getPropertyAtPath<bool>("main.frame.clicked", locator()));
+    setPropertyAtPath<bool>("main.frame.clicked", false, locator());
+    EXPECT_FALSE(button.b);
+    setPropertyAtPath<std::string>("main.frame.button.s", "x", locator());
+    EXPECT_EQ(button.s, "x");
+    EXPECT_EQ(asked, (std::vector<std::string>{"main.frame", "main.frame", "main.frame.button"}));
+}
+
+TEST_F(PathFixture, MissingWidgetOrPropertyRaises) {
+    struct Case {
+        bool write;
+        const char* path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {false, "main.nothing.clicked", "getProperty: could not locate widget 'main.nothing'"},
+        {true, "main.nothing.clicked", "getProperty: could not locate widget 'main.nothing'"},
+        {false, "clicked", "'clicked' is not a valid property"},
+        {false, "main.frame.closed",
+         "Unable to find property 'closed' in a qk.lumera.test.Composite"},
+        {true, "main.frame.button.count", "Proprty 'count' is read-only"},
+    };
+    for (const Case& c : cases) {
+        try {
+            if (c.write)
+                setPropertyAtPath<std::int32_t>(c.path, 1, locator());
+            else
+                getPropertyAtPath<bool>(c.path, locator());
+            ADD_FAILURE() << c.path;
+        } catch (const LumeraException& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qk::lumera::test
