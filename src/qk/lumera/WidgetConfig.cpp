@@ -148,24 +148,24 @@ private:
         const SyntaxTree* layout = child(node, 0);
         if (layout->production == LayoutText)
             spec->layoutAttribs = std::string(layout->text.substr(1, layout->text.size() - 2));
-        const SyntaxTree* specification;
+        const SyntaxTree* specNode;
         if (node->production == SubWidgetNew) {
             spec->createNew = true;
             spec->typeName = std::string(child(node, 1)->text);
             spec->name = widgetName(child(node, 2));
-            specification = child(node, 3);
+            specNode = child(node, 3);
         } else {
             spec->name = widgetName(child(node, 1));
-            specification = child(node, 2);
+            specNode = child(node, 2);
         }
         const SyntaxTree* extra = nullptr;
-        switch (specification->production) {
+        switch (specNode->production) {
             case SpecBody:
-                body(child(specification, 0), spec->props, spec->children);
-                extra = child(specification, 1);
+                body(child(specNode, 0), spec->props, spec->children);
+                extra = child(specNode, 1);
                 break;
             case SpecExtra:
-                extra = specification;
+                extra = specNode;
                 break;
             default:
                 break;

@@ -3,7 +3,7 @@
 // of widget entries, widget type definitions and imports, whose property assignments carry
 // tagged values. Built once from the syntax tree, then only read.
 //
-// Widget and type specifications are shared: the configuration linker appends the lists of
+// WidgetSpec and WidgetTypeSpec objects are shared: the configuration linker appends the lists of
 // imported documents to the top document's Config while the imported ones keep theirs.
 #include <cstdint>
 #include <iosfwd>
