@@ -8,8 +8,6 @@
 
 namespace qk::lumera {
 
-namespace {
-
 const char* kindName(Value::Kind k) {
     switch (k) {
         case Value::Kind::String:
@@ -29,6 +27,8 @@ const char* kindName(Value::Kind k) {
     }
     return "?";
 }
+
+namespace {
 
 [[noreturn]] void wrongKind(Value::Kind have, const char* want) {
     throw ConfigValueException(

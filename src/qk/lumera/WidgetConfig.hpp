@@ -85,6 +85,9 @@ private:
     std::shared_ptr<const FuncCallValue> call_;
 };
 
+// The name of a value kind, as messages print it ("Int", "Block").
+const char* kindName(Value::Kind k);
+
 class ComplexValue {
 public:
     ComplexValue() = default;

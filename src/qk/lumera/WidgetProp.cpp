@@ -13,26 +13,6 @@ namespace qk::lumera {
 
 namespace {
 
-std::string_view kindName(Value::Kind k) {
-    switch (k) {
-        case Value::Kind::String:
-            return "String";
-        case Value::Kind::Int:
-            return "Int";
-        case Value::Kind::Float:
-            return "Float";
-        case Value::Kind::Bool:
-            return "Bool";
-        case Value::Kind::Block:
-            return "Block";
-        case Value::Kind::Complex:
-            return "Complex";
-        case Value::Kind::Call:
-            return "Call";
-    }
-    return "?";
-}
-
 template <class T>
 [[noreturn]] void conversionError(const Value& v, std::string_view why = {}) {
     std::string message = qk::format("Cannot convert {} ({}) to {}", v.toString(), kindName(v.kind),
