@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "varnel/collision/shapes/vrFluidParticle.hpp"
 #include "varnel/collision/shapes/vrShape.hpp"
 #include "varnel/dynamics/vrBody.hpp"
 #include "varnel/vrWorldCallbacks.hpp"
@@ -100,6 +101,14 @@ void vrContact::finishMatching(const vrManifold& old, vrContactListener* listene
     for (std::int32_t j = 0; j < old.pointCount; ++j) {
         if (!persisted[j]) listener->remove(pointFor(old.points[j], old.normal));
     }
+}
+
+void vrContact::pushParticleOut(vrVec2 penetration, vrVec2 normal) {
+    const float friction = shape1_->friction * shape2_->friction;
+    const float restitution = shape1_->restitution * shape2_->restitution;
+    auto& particle = static_cast<vrFluidParticle&>(*shape2_);
+    particle.resolveContact(penetration, normal, restitution, friction);
+    shape1_->body->applyParticleForce(particle);
 }
 
 }  // namespace varnel

@@ -66,6 +66,9 @@ protected:
     void finishSinglePoint(const vrManifold& old, vrContactListener* listener);
     // After the collide routine of a pair whose points are matched by id key.
     void finishMatching(const vrManifold& old, vrContactListener* listener);
+    // After the collide routine of a body shape (first) and a fluid particle (second) found them
+    // touching: pushes the particle out and hands its reaction to the body.
+    void pushParticleOut(vrVec2 penetration, vrVec2 normal);
 
     std::int32_t manifoldCount_ = 0;
     vrShape* shape1_;

@@ -3,7 +3,6 @@
 #include "varnel/collision/pairwise/vrCollideCircle.hpp"
 #include "varnel/collision/shapes/vrCircle.hpp"
 #include "varnel/collision/shapes/vrFluidParticle.hpp"
-#include "varnel/dynamics/vrBody.hpp"
 
 namespace varnel {
 
@@ -11,19 +10,14 @@ std::unique_ptr<vrContact> vrCircleFluidContact::create(vrShape* shape1, vrShape
     return std::make_unique<vrCircleFluidContact>(shape1, shape2);
 }
 
-void vrCircleFluidContact::evaluate(vrContactListener* listener) {
-    (void)listener;
-    const float friction = shape1_->friction * shape2_->friction;
-    const float restitution = shape1_->restitution * shape2_->restitution;
-    auto& particle = static_cast<vrFluidParticle&>(*shape2_);
+void vrCircleFluidContact::evaluate(vrContactListener*) {
     vrVec2 penetration;
     vrVec2 normal;
-    if (!collideCircleAndParticle(static_cast<const vrCircle&>(*shape1_), particle, penetration,
-                                  normal)) {
-        return;
+    if (collideCircleAndParticle(static_cast<const vrCircle&>(*shape1_),
+                                 static_cast<const vrFluidParticle&>(*shape2_), penetration,
+                                 normal)) {
+        pushParticleOut(penetration, normal);
     }
-    particle.resolveContact(penetration, normal, restitution, friction);
-    shape1_->body->applyParticleForce(particle);
 }
 
 }  // namespace varnel
