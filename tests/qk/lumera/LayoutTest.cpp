@@ -4,9 +4,7 @@
 
 #include <cmath>
 #include <deque>
-#include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,16 +42,22 @@ void doLayout(Widget& root) {
     root.treeHandleEvent(offsets);
 }
 
-// Collects what is written to the standard error stream while it lives.
-class CerrCapture {
+// Collects what is written to the standard error stream from its making to str().
+class StderrCapture {
 public:
-    CerrCapture() : old(std::cerr.rdbuf(text.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(old); }
-    std::string str() const { return text.str(); }
+    StderrCapture() { ::testing::internal::CaptureStderr(); }
+    ~StderrCapture() {
+        if (!taken) ::testing::internal::GetCapturedStderr();
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    std::string str() {
+        taken = true;
+        return ::testing::internal::GetCapturedStderr();
+    }
 
 private:
-    std::ostringstream text;
-    std::streambuf* old;
+    bool taken = false;
 };
 
 PropAssign assign(std::string name, Value v) { return PropAssign{std::move(name), std::move(v)}; }
@@ -474,7 +478,7 @@ TEST(Layout, AttributeWords) {
     for (const WordCase& c : cases) {
         SCOPED_TRACE(c.text);
         for (int axis = 0; axis < 2; ++axis) {
-            CerrCapture err;
+            StderrCapture err;
             const auto check = [&](const auto& a) {
                 EXPECT_EQ(a.hexpand, c.hexpand);
                 EXPECT_EQ(a.hfill, c.hfill);
@@ -488,7 +492,7 @@ TEST(Layout, AttributeWords) {
             EXPECT_EQ(err.str(), c.messages);
         }
     }
-    CerrCapture err;
+    StderrCapture err;
     const LayeredLayout::Attribs a = LayeredLayout::parseLayoutAttribs("vexpand hfill");
     EXPECT_TRUE(a.hfill);
     EXPECT_FALSE(a.vfill);
@@ -504,7 +508,7 @@ TEST(Layout, AttributesAreParsedOncePerChildAndLayoutKind) {
     child.layoutAttribs("hexpand oops");
     hbox.addChild(child);
     {
-        CerrCapture err;
+        StderrCapture err;
         doLayout(hbox);
         doLayout(hbox);
         EXPECT_EQ(err.str(), "BoxLayout: unknown layout attrib: 'oops'\n");
@@ -515,7 +519,7 @@ TEST(Layout, AttributesAreParsedOncePerChildAndLayoutKind) {
     hbox.removeChild(child);
     vbox.addChild(child);
     {
-        CerrCapture err;
+        StderrCapture err;
         doLayout(vbox);
         EXPECT_EQ(err.str(), "BoxLayout: unknown layout attrib: 'oops'\n");
     }
