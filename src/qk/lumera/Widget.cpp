@@ -4,6 +4,7 @@
 
 #include "qk/core/Format.hpp"
 #include "qk/lumera/GuiRenderer.hpp"
+#include "qk/lumera/WidgetProp.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
 
 namespace qk::lumera {
@@ -11,7 +12,6 @@ namespace qk::lumera {
 namespace {
 
 WidgetContext* theContext = nullptr;
-PropsTextApplier theApplier = nullptr;
 
 WidgetContext& requireContext(std::string_view what) {
     if (theContext == nullptr) throwLumeraException("{}: there is no GUI context", what);
@@ -30,8 +30,6 @@ void appendVec(std::string& out, vec2 v) {
 
 WidgetContext* currentWidgetContext() noexcept { return theContext; }
 void setCurrentWidgetContext(WidgetContext* context) noexcept { theContext = context; }
-PropsTextApplier propsTextApplier() noexcept { return theApplier; }
-void setPropsTextApplier(PropsTextApplier applier) noexcept { theApplier = applier; }
 
 Widget* asWidget(IWidget* w) noexcept { return dynamic_cast<Widget*>(w); }
 
@@ -100,10 +98,15 @@ void Widget::linkProperty(std::string_view name, IPropertySupport& other,
 }
 
 Widget& Widget::applyPropsText(std::string_view text) {
-    if (theApplier == nullptr)
-        throwLumeraException("applyPropsText: no property reader installed for a {}",
-                             fullClassName());
-    theApplier(*this, text);
+    const auto [props, entries] = parsePropBlock(text);
+    if (!entries.empty()) {
+        const WidgetSpec& e = *entries.front();
+        throwLumeraException(
+            "applyPropsText: the text for a {} holds the widget entry '{}'; only assignments "
+            "can be applied to a widget",
+            fullClassName(), e.name.empty() ? e.typeName : e.name);
+    }
+    for (const PropAssign& a : props) applyPropAssign(*this, getSub(""), a);
     return *this;
 }
 

@@ -60,12 +60,6 @@ public:
 WidgetContext* currentWidgetContext() noexcept;
 void setCurrentWidgetContext(WidgetContext* context) noexcept;
 
-// Parses a text as a block of property assignments and applies them to the widget; the
-// widget factory installs it.
-using PropsTextApplier = void (*)(Widget& w, std::string_view text);
-PropsTextApplier propsTextApplier() noexcept;
-void setPropsTextApplier(PropsTextApplier applier) noexcept;
-
 // The Widget behind an interface; null stays null.
 Widget* asWidget(IWidget* w) noexcept;
 
@@ -90,6 +84,8 @@ public:
                       std::string_view otherName) override;
     bool findProperty(std::string_view name, const Property*& property,
                       IPropertySupport*& holder) override;
+    // Parses text as a block of property assignments and applies each, in order, as a
+    // configuration entry's are; widget entries in the text raise.
     virtual Widget& applyPropsText(std::string_view text);
     virtual std::string_view widgetTypeName() const { return "Widget"; }
 

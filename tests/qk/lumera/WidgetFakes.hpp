@@ -1,47 +1,26 @@
 #pragma once
-// Stand-ins for widget tests: a container that holds children in order and a layout that
-// writes down when it ran. Drawing goes to the recording renderer of the test support.
-#include <algorithm>
+// Stand-ins for widget tests: a named container and a layout that writes down when it ran.
+// Drawing goes to the recording renderer of the test support.
 #include <string>
 #include <vector>
 
 #include "qk/lumera/Widget.hpp"
+#include "qk/lumera/widgets/Group.hpp"
 
 namespace qk::lumera::test {
 
-// Holds its children in order and visits the enabled ones, as containers do.
-class Box : public Widget {
+// A group with a name for the logs, no layout of its own unless a test gives one, and a count
+// of the frames' child removals.
+class Box : public Group {
 public:
-    explicit Box(std::string n = "") : name(std::move(n)) {}
-    // As containers do, so that no child keeps a link to a box that is gone.
-    ~Box() override {
-        for (IWidget* c : children)
-            if (c->parent() == this) c->parent(nullptr);
-    }
+    explicit Box(std::string n = "") : name(std::move(n)) { layout(nullptr); }
 
-    int iterChildren(const ChildVisitor& visitor) override {
-        for (IWidget* c : children)
-            if (c->widgetEnabled())
-                if (const int r = visitor(*c)) return r;
-        return 0;
-    }
-    void addChild(IWidget& w) override {
-        children.push_back(&w);
-        w.parent(this);
-    }
-    void removeChild(IWidget& w) override {
-        if (std::erase(children, &w) != 0) w.parent(nullptr);
-    }
     IWidget& removeChildren() override {
-        Widget::removeChildren();
         ++removeChildrenCalls;
-        for (IWidget* c : children) c->parent(nullptr);
-        children.clear();
-        return *this;
+        return Group::removeChildren();
     }
 
     std::string name;
-    std::vector<IWidget*> children;
     int removeChildrenCalls = 0;
 };
 

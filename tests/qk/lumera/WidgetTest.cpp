@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "WidgetFakes.hpp"
+#include "qk/lumera/Config.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
 #include "support/AllocationCounter.hpp"
 #include "support/lumera/RecordingRenderer.hpp"
@@ -113,8 +114,8 @@ TEST(WidgetCreation, DestroyedWidgetsLeaveNoLinkBehind) {
     box->addChild(*a);
     box->addChild(*b);
     a.reset();  // a child that goes leaves its parent's list
-    ASSERT_EQ(box->children.size(), 1u);
-    EXPECT_EQ(box->children[0], b.get());
+    ASSERT_EQ(box->children().size(), 1u);
+    EXPECT_EQ(box->children()[0], b.get());
     const auto c = makeWidget<Widget>();
     {
         const auto parent = makeWidget<Box>("parent");
@@ -803,17 +804,24 @@ TEST(WidgetProperties, FoundByNameAndThroughSubWidgets) {
     EXPECT_THROW(holder.linkProperty("text", inner, "nope"), LumeraException);
 }
 
-TEST(WidgetProperties, PropertyTextGoesToTheInstalledReader) {
-    Dummy d;
-    EXPECT_THROW(d.applyPropsText("a = 1;"), LumeraException);
-    static std::string seen;
-    setPropsTextApplier([](Widget& w, std::string_view text) {
-        seen = w.widgetTypeName();
-        seen += text;
-    });
-    EXPECT_EQ(&d.applyPropsText("a = 1;"), &d);
-    setPropsTextApplier(nullptr);
-    EXPECT_EQ(seen, "Dummya = 1;");
+TEST(WidgetProperties, PropertyTextIsAppliedAsAnEntrysAssignments) {
+    const auto d = makeWidget<Dummy>();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(&d->applyPropsText("size = 3 4; colour = 1; style.normal = { color = red; }"),
+              d.get());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "no prop 'colour'\n");
+    EXPECT_EQ(d->userSize(), vec2(3, 4));  // the unknown name did not stop the rest
+    EXPECT_EQ(d->styleRecords().size(), 1u);
+    EXPECT_EQ(d->style().color.get(), vec4(1, 0, 0, 1));
+    try {
+        d->applyPropsText("a = 1; new Dummy inner;");
+        ADD_FAILURE() << "no error";
+    } catch (const LumeraException& e) {
+        EXPECT_EQ(e.message(),
+                  "applyPropsText: the text for a qk.lumera.Dummy holds the widget entry "
+                  "'inner'; only assignments can be applied to a widget");
+    }
+    EXPECT_THROW(d->applyPropsText("size = ;"), ParserException);
 }
 
 }  // namespace
