@@ -58,18 +58,30 @@ void BM_BoxPackerGlyphSizes(benchmark::State& state) {
     const int saved = ::dup(2);
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 2);
+    double pages = 0, fill = 0;
     for (auto _ : state) {
         BoxPacker packer;
-        for (int i = 0; i < state.range(0); ++i)
-            benchmark::DoNotOptimize(packer.getBlock(qk::vec2i(5 + i % 9, 8 + i % 7)));
+        long area = 0;
+        for (int i = 0; i < state.range(0); ++i) {
+            const qk::vec2i size(5 + i % 9, 8 + i % 7);
+            benchmark::DoNotOptimize(packer.getBlock(size));
+            area += size.x * size.y;
+        }
+        const qk::vec2i page = packer.pageSize();
+        pages = static_cast<double>(packer.pages.size());
+        fill = static_cast<double>(area) / (pages * page.x * page.y);
     }
     std::fflush(stderr);
     ::dup2(saved, 2);
     ::close(saved);
     ::close(null);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    // How well glyph-sized blocks use the atlas: pages opened, and the share of their pixels
+    // that blocks cover.
+    state.counters["pages"] = pages;
+    state.counters["fill"] = fill;
 }
-BENCHMARK(BM_BoxPackerGlyphSizes)->Arg(256)->Arg(4096);
+BENCHMARK(BM_BoxPackerGlyphSizes)->Arg(256)->Arg(4096)->Arg(10000);
 
 void BM_FontTextWidth(benchmark::State& state) {
     Font& f = benchFont();

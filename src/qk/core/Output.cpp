@@ -53,4 +53,12 @@ void printLine(std::string_view text) {
     out.flush();
 }
 
+void errorLine(std::string_view text) {
+    CFileStream& err = stdErr();
+    std::lock_guard lock(err.mutex());
+    err.write(text);
+    err.write("\n");
+    err.flush();
+}
+
 }  // namespace qk
