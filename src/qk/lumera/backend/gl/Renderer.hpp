@@ -101,6 +101,7 @@ public:
 
     // FontRenderer
     void setBlendMode(BlendingMode mode) override { currentBlendMode = mode; }
+    vec2i windowSize() const override { return viewportSize; }
 
     // TextureMngr. Both raise LumeraException without an OpenGL handle: textures are made
     // and filled during the tree walk (style images, a glyph's first print).

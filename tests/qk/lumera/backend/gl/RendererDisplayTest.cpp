@@ -5,9 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "qk/image/Loader.hpp"
+#include "qk/lumera/Font.hpp"
+#include "qk/lumera/Vfs.hpp"
 #include "qk/lumera/backend/gl/Renderer.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
 #include "qk/zof/backend/native/Win32.hpp"
@@ -121,6 +124,37 @@ TEST_F(RendererDisplayTest, SubpixelTextBlendsCoverageWithTheDestination) {
         EXPECT_NEAR(static_cast<float>(got[static_cast<std::size_t>(k)]) / 255, want, 2.0f / 255)
             << "channel " << k;
     }
+}
+
+TEST_F(RendererDisplayTest, TextLightsPixelsOnlyInsideItsBox) {
+    DiskFolder faces(QK_TEST_FONTS);
+    FontMngr fonts(&faces);
+    Font& f = fonts.getFont("verdana.ttf", 13);
+    clear(0);
+    renderer->color(vec4(1, 1, 1, 1));
+    f.print(vec2(10, 10), std::string_view("Hello"));
+    renderer->flush();
+
+    // From (10, 10), textWidth by lineSkip, and the filter's spill column on either side.
+    const int x0 = 10 - 2, x1 = 10 + f.textWidth(std::string_view("Hello")) + 2;
+    const int y0 = 10, y1 = 10 + f.lineSkip();
+    const int w = 120, h = 60, height = renderer->viewportSize.y;
+    std::vector<GLubyte> rgba(static_cast<std::size_t>(w * h * 4));
+    gl().Finish();
+    gl().ReadBuffer(GL_BACK);
+    gl().ReadPixels(0, height - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    int inside = 0, outside = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Rows come bottom first.
+            const GLubyte* p = &rgba[static_cast<std::size_t>(((h - 1 - y) * w + x) * 4)];
+            if ((p[0] | p[1] | p[2]) == 0) continue;
+            const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+            (in ? inside : outside) += 1;
+            EXPECT_TRUE(in) << "lit at " << x << "," << y;
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 40);
 }
 
 }  // namespace
