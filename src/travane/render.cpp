@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,19 @@ constexpr Colour proxyColour{1.0f, 1.0f, 1.0f};
 constexpr float jointRadius = 0.05f;
 
 void vertex(GL gl, vrVec2 p) { gl.Vertex2f(p.x, p.y); }
+
+// The outline that ring issues, filled as a fan at half the colour and half alpha, then drawn
+// opaque as a loop.
+template <class Ring>
+void fillAndOutline(GL gl, Colour colour, const Ring& ring) {
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.Color4f(0.5f * colour.r, 0.5f * colour.g, 0.5f * colour.b, 0.5f);
+    withBeginEnd(gl, GL_TRIANGLE_FAN, ring);
+    gl.Disable(GL_BLEND);
+    gl.Color4f(colour.r, colour.g, colour.b, 1.0f);
+    withBeginEnd(gl, GL_LINE_LOOP, ring);
+}
 
 // trunc(radius) + 20, at most 32, worked out in float so that no radius (NaN, huge, negative)
 // makes the conversion undefined; NaN gives 32, and there is always at least one segment.
@@ -116,20 +130,13 @@ void Render::drawCircle(GL gl, vrVec2 centre, float radius, bool filled, float a
 void Render::drawSolidCircle(GL gl, vrVec2 centre, float radius, vrVec2 axis, Colour colour) {
     constexpr int segments = 25;
     const float step = twoPi / static_cast<float>(segments);
-    const auto ring = [&] {
+    fillAndOutline(gl, colour, [&] {
         float theta = 0.0f;
         for (int k = 0; k < segments; ++k) {
             vertex(gl, centre + radius * vrVec2(std::cos(theta), std::sin(theta)));
             theta += step;
         }
-    };
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gl.Color4f(0.5f * colour.r, 0.5f * colour.g, 0.5f * colour.b, 0.5f);
-    withBeginEnd(gl, GL_TRIANGLE_FAN, ring);
-    gl.Disable(GL_BLEND);
-    gl.Color4f(colour.r, colour.g, colour.b, 1.0f);
-    withBeginEnd(gl, GL_LINE_LOOP, ring);
+    });
     withBeginEnd(gl, GL_LINES, [&] {
         vertex(gl, centre);
         vertex(gl, centre + radius * axis);
@@ -144,16 +151,9 @@ void Render::drawPolygon(GL gl, std::span<const vrVec2> vertices, Colour colour)
 }
 
 void Render::drawSolidPolygon(GL gl, std::span<const vrVec2> vertices, Colour colour) {
-    const auto outline = [&] {
+    fillAndOutline(gl, colour, [&] {
         for (vrVec2 v : vertices) vertex(gl, v);
-    };
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gl.Color4f(0.5f * colour.r, 0.5f * colour.g, 0.5f * colour.b, 0.5f);
-    withBeginEnd(gl, GL_TRIANGLE_FAN, outline);
-    gl.Disable(GL_BLEND);
-    gl.Color4f(colour.r, colour.g, colour.b, 1.0f);
-    withBeginEnd(gl, GL_LINE_LOOP, outline);
+    });
 }
 
 void Render::drawPoint(GL gl, vrVec2 point, float size, Colour colour) {
