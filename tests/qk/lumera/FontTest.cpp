@@ -5,12 +5,12 @@
 #include <fstream>
 #include <set>
 
-#include "LumeraFakes.hpp"
 #include "dynload/freetype/ft.hpp"
 #include "qk/core/File.hpp"
 #include "qk/lumera/Vfs.hpp"
 #include "support/AllocationCounter.hpp"
 #include "support/TempDir.hpp"
+#include "support/lumera/RecordingRenderer.hpp"
 
 namespace qk::lumera {
 namespace {
@@ -45,7 +45,7 @@ protected:
 
     DiskFolder folder{fontDir};
     FontMngr mngr{&folder};
-    test::FakeFontRenderer renderer;
+    test::RecordingRenderer renderer;
     test::CurrentFontRenderer current{&renderer};
 };
 
@@ -407,10 +407,10 @@ TEST_F(FontTest, PrintEmitsOneQuadPerGlyph) {
         }
     }
     // Uploaded once, into the cache's first page.
-    ASSERT_EQ(renderer.textures.uploads.size(), 2u);
-    EXPECT_EQ(renderer.textures.uploads[0].texture, renderer.textures.textures[0].get());
+    ASSERT_EQ(renderer.uploads.size(), 2u);
+    EXPECT_EQ(renderer.uploads[0].texture, renderer.textures[0].get());
     f.print(vec2(0, 0), std::string_view("iH"));
-    EXPECT_EQ(renderer.textures.uploads.size(), 2u);
+    EXPECT_EQ(renderer.uploads.size(), 2u);
     EXPECT_EQ(renderer.vertices.size(), 16u);
 }
 
@@ -472,13 +472,15 @@ TEST(FontAllocations, WarmTextMeasuresAndPrintsWithoutAllocating) {
     startFreeType();
     DiskFolder folder{fontDir};
     Font f(folder, sans, 13);
-    test::FakeFontRenderer renderer;
+    test::RecordingRenderer renderer;
     test::CurrentFontRenderer current(&renderer);
     const std::string_view text = "Warm text, printed twice: 0123456789";
     f.print(vec2(0, 0), text);  // loads and uploads every glyph
-    renderer.vertices.clear();
+    renderer.clearLog();
     renderer.vertices.reserve(text.size() * 4);
     renderer.blendChanges.reserve(4);
+    // Per glyph a texture and four corners with their texture coordinates; two blend changes.
+    renderer.calls.reserve(text.size() * 9 + 2);
 
     qk::test::AllocationCounter scope;
     const int w = f.textWidth(text);
