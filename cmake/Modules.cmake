@@ -54,3 +54,21 @@ function(qk_module name)
     endforeach()
   endif()
 endfunction()
+
+# qk_test_library(NAME SRC <folders under tests/> DEPS <targets>)
+#   Test support that several test folders share: a static library of every .cpp under the
+#   given folders, built with the tests only, on top of qk_test_support. Test executables take
+#   it through qk_module's TESTDEPS.
+function(qk_test_library name)
+  if(NOT QK_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(M "" "" "SRC;DEPS" ${ARGN})
+  set(sources "")
+  foreach(dir IN LISTS M_SRC)
+    file(GLOB_RECURSE s CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
+    list(APPEND sources ${s})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC qk_test_support ${M_DEPS})
+endfunction()

@@ -14,6 +14,31 @@ std::string demangledTypeName(const std::type_info& info) {
     return name;
 }
 
+std::string dottedClassName(const std::type_info& info) {
+    const std::string name = demangledTypeName(info);
+    std::string dotted;
+    dotted.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {
+            dotted += '.';
+            ++i;
+        } else {
+            dotted += name[i];
+        }
+    }
+    return dotted;
+}
+
+namespace detail {
+
+void unlinkedProperty(std::string_view name, const IPropertySupport& holder, bool writing) {
+    throw PropertyException(qk::format(writing ? "Property '{}' of a {} is not linked for writing"
+                                               : "Property '{}' of a {} is not linked to anything",
+                                       name, dottedClassName(typeid(holder))));
+}
+
+}  // namespace detail
+
 void PropertyList::add(Property p) {
     for (const Property& r : records_)
         if (r.name == p.name)

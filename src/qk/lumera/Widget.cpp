@@ -1,8 +1,5 @@
 #include "qk/lumera/Widget.hpp"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <typeinfo>
 
 #include "qk/core/Format.hpp"
@@ -49,7 +46,11 @@ Widget::Widget() {
     shape(std::make_unique<Rectangle>());
 }
 
-Widget::~Widget() = default;
+Widget::~Widget() {
+    // A widget kept alive elsewhere may outlive its parent and the reverse: whichever goes
+    // first unlinks itself.
+    if (parent_ != nullptr) parent_->removeChild(*this);
+}
 
 // Properties -------------------------------------------------------------------------------
 
@@ -212,24 +213,7 @@ Widget& Widget::grabFocus() {
     return *this;
 }
 
-std::string Widget::fullClassName() const {
-    const char* raw = typeid(*this).name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled != nullptr ? demangled : raw;
-    std::free(demangled);  // NOLINT(cppcoreguidelines-no-malloc): the demangler's buffer
-    std::string dotted;
-    dotted.reserve(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {
-            dotted += '.';
-            ++i;
-        } else {
-            dotted += name[i];
-        }
-    }
-    return dotted;
-}
+std::string Widget::fullClassName() const { return dottedClassName(typeid(*this)); }
 
 // Shape and geometry ------------------------------------------------------------------------
 

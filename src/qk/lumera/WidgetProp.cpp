@@ -278,20 +278,7 @@ bool assignProperty(IWidget& widget, const PropAssign& assign) {
     return assignPropValue(*p, *holder, assign.value);
 }
 
-std::string widgetClassName(IWidget& w) {
-    if (const Widget* widget = asWidget(&w)) return widget->fullClassName();
-    std::string name = demangledTypeName(typeid(w));
-    std::string dotted;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {
-            dotted += '.';
-            ++i;
-        } else {
-            dotted += name[i];
-        }
-    }
-    return dotted;
-}
+std::string widgetClassName(IWidget& w) { return dottedClassName(typeid(w)); }
 
 namespace detail {
 

@@ -7,12 +7,12 @@
 #include <initializer_list>
 #include <set>
 
-#include "LumeraFakes.hpp"
 #include "dynload/freetype/ft.hpp"
 #include "qk/core/File.hpp"
 #include "qk/lumera/Vfs.hpp"
 #include "support/AllocationCounter.hpp"
 #include "support/TempDir.hpp"
+#include "support/lumera/RecordingRenderer.hpp"
 
 namespace qk::lumera {
 namespace {
@@ -48,7 +48,7 @@ protected:
 
     DiskFolder folder{fontDir};
     FontMngr mngr{&folder};
-    test::FakeFontRenderer renderer;
+    test::RecordingRenderer renderer;
     test::CurrentFontRenderer current{&renderer};
 };
 
@@ -675,10 +675,10 @@ TEST_F(FontTest, PrintEmitsOneQuadPerGlyph) {
         }
     }
     // Uploaded once, into the cache's first page.
-    ASSERT_EQ(renderer.textures.uploads.size(), 2u);
-    EXPECT_EQ(renderer.textures.uploads[0].texture, renderer.textures.textures[0].get());
+    ASSERT_EQ(renderer.uploads.size(), 2u);
+    EXPECT_EQ(renderer.uploads[0].texture, renderer.textures[0].get());
     f.print(vec2(0, 0), std::string_view("iH"));
-    EXPECT_EQ(renderer.textures.uploads.size(), 2u);
+    EXPECT_EQ(renderer.uploads.size(), 2u);
     EXPECT_EQ(renderer.vertices.size(), 16u);
 }
 
@@ -767,15 +767,17 @@ TEST(FontAllocations, WarmTextMeasuresAndPrintsWithoutAllocating) {
     startFreeType();
     DiskFolder folder{fontDir};
     Font f(folder, sans, 13);
-    test::FakeFontRenderer renderer;
+    test::RecordingRenderer renderer;
     test::CurrentFontRenderer current(&renderer);
     // 10,000 characters: 400 times 25, kerned pairs and one above 127 among them.
     std::string text;
     for (int i = 0; i < 400; ++i) text += "AV Warm text 0123 \xC3\xA9t\xC3\xA9!...";
     f.print(vec2(0, 0), text);  // loads and uploads every glyph
-    renderer.vertices.clear();
+    renderer.clearLog();
     renderer.vertices.reserve(text.size() * 4);
     renderer.blendChanges.reserve(4);
+    // Per glyph a texture and four corners with their texture coordinates; two blend changes.
+    renderer.calls.reserve(text.size() * 9 + 2);
 
     RasterCalls raster;
     qk::test::AllocationCounter scope;

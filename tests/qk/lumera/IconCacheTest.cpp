@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "LumeraFakes.hpp"
+#include "support/lumera/RecordingRenderer.hpp"
 
 namespace qk::lumera {
 namespace {
@@ -15,7 +15,7 @@ protected:
 
     Texture* get(vec2i size) { return cache.get(size, origin, end, tcMin, tcMax); }
 
-    test::FakeTextureMngr textures;
+    test::RecordingRenderer textures;
     IconCache cache;
     vec2i origin, end;
     vec2 tcMin, tcMax;
@@ -29,7 +29,7 @@ TEST_F(IconCacheTest, FirstBlockOpensAPageWithATransparentTexture) {
     ASSERT_EQ(textures.textures.size(), 1u);
     EXPECT_EQ(t, textures.textures[0].get());
     EXPECT_EQ(textures.textures[0]->size, vec2i(512, 512));
-    EXPECT_EQ(textures.fills[0], vec4(0, 0, 0, 0));
+    EXPECT_EQ(textures.textures[0]->fill, vec4(0, 0, 0, 0));
     EXPECT_EQ(origin, vec2i(0, 499));
     EXPECT_EQ(end, vec2i(10, 511));
     EXPECT_EQ(tcMin, vec2(0, 499.0f / 512));
@@ -83,7 +83,7 @@ public:
     }
     void updateTexture(Texture*, vec2i, vec2i, const std::uint8_t*) override {}
 
-    test::FakeTextureMngr inner;
+    test::RecordingRenderer inner;
     bool failNext = false;
 };
 
