@@ -638,12 +638,21 @@ TEST_F(RendererTest, TheIconCacheMakesItsPagesHere) {
     EXPECT_EQ(currentFontRenderer(), static_cast<FontRenderer*>(&r));
 }
 
-TEST(RendererLifetime, UnregistersAsTheFontRenderer) {
+TEST(RendererLifetime, UnregistersAsTheFontRendererWithoutCallingOpenGl) {
+    RecordingGL fake;
+    fake.install();
+    qk::zof::GLHandle handle;
     {
         Renderer r;
         EXPECT_EQ(currentFontRenderer(), static_cast<FontRenderer*>(&r));
+        r.gl = handle.toGL();
+        ::testing::internal::CaptureStderr();
+        r.createTexture(vec2i(1, 1), vec4(0, 0, 0, 0));
+        ::testing::internal::GetCapturedStderr();
+        fake.clear();
     }
     EXPECT_EQ(currentFontRenderer(), nullptr);
+    EXPECT_TRUE(fake.log(true).empty()) << "the context may be gone when the renderer goes";
 }
 
 // ---- style images read from files
