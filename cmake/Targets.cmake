@@ -32,5 +32,6 @@ qk_module(varnel SRC varnel DEPS qk)
 qk_module(lumera SRC qk/lumera DEPS qk qk_platform TESTDEPS lumera_test_support)
 qk_test_library(lumera_test_support SRC support/lumera DEPS lumera)
 
-# The game's library (everything of the game but its main).
-qk_module(travane_lib SRC travane DEPS qk varnel)
+# The game's library (everything of the game but its main): the GUI's events reach the match,
+# and the match draws through the platform's OpenGL binding.
+qk_module(travane_lib SRC travane DEPS qk varnel qk_platform lumera)

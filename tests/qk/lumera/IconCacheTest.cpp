@@ -71,6 +71,44 @@ TEST_F(IconCacheTest, UpdatesForwardUnlessASideIsZero) {
     EXPECT_EQ(textures.uploads[0].bytes, std::vector<std::uint8_t>(px, px + 8));
 }
 
+// Refuses to make the textures it is told to, as OpenGL may.
+class FailingTextureMngr final : public TextureMngr {
+public:
+    Texture* createTexture(vec2i size, vec4 fill) override {
+        if (failNext) {
+            failNext = false;
+            throw IconCacheException("no texture");
+        }
+        return inner.createTexture(size, fill);
+    }
+    void updateTexture(Texture*, vec2i, vec2i, const std::uint8_t*) override {}
+
+    test::RecordingRenderer inner;
+    bool failNext = false;
+};
+
+TEST(IconCache, APageWhoseTextureFailedGetsOneLater) {
+    ::testing::internal::CaptureStderr();
+    FailingTextureMngr textures;
+    IconCache cache;
+    cache.textureMngr = &textures;
+    vec2i o, e;
+    vec2 a, b;
+    // Each block fills a page on its own.
+    const vec2i page(500, 465);
+    Texture* first = cache.get(page, o, e, a, b);
+    textures.failNext = true;
+    EXPECT_THROW(cache.get(page, o, e, a, b), IconCacheException);
+    // The third block lands two pages past the last texture made.
+    Texture* third = cache.get(page, o, e, a, b);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(cache.pageTextures.size(), 3u);
+    EXPECT_EQ(cache.pageTextures[0], first);
+    EXPECT_EQ(cache.pageTextures[2], third);
+    EXPECT_NE(cache.pageTextures[1], nullptr);
+    EXPECT_EQ(textures.inner.textures.size(), 3u);
+}
+
 TEST(IconCache, WithoutATextureManagerIsAnError) {
     IconCache cache;
     vec2i o, e;
