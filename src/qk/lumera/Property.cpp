@@ -1,40 +1,13 @@
 #include "qk/lumera/Property.hpp"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-
 namespace qk::lumera {
-
-std::string demangledTypeName(const std::type_info& info) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(info.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled != nullptr ? demangled : info.name();
-    std::free(demangled);  // NOLINT(cppcoreguidelines-no-malloc): the demangler's buffer
-    return name;
-}
-
-std::string dottedClassName(const std::type_info& info) {
-    const std::string name = demangledTypeName(info);
-    std::string dotted;
-    dotted.reserve(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {
-            dotted += '.';
-            ++i;
-        } else {
-            dotted += name[i];
-        }
-    }
-    return dotted;
-}
 
 namespace detail {
 
 void unlinkedProperty(std::string_view name, const IPropertySupport& holder, bool writing) {
     throw PropertyException(qk::format(writing ? "Property '{}' of a {} is not linked for writing"
                                                : "Property '{}' of a {} is not linked to anything",
-                                       name, dottedClassName(typeid(holder))));
+                                       name, dottedTypeName(typeid(holder))));
 }
 
 }  // namespace detail

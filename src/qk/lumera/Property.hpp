@@ -28,11 +28,6 @@ QK_DECLARE_EXCEPTION(PropertyException, LumeraException, "qk.lumera.Property.Pro
 
 class IPropertySupport;
 
-// The demangled C++ name of a type, for the types without a short name of their own.
-std::string demangledTypeName(const std::type_info& info);
-// The same with "." between the namespaces and the class: "qk.lumera.Dummy".
-std::string dottedClassName(const std::type_info& info);
-
 // The printable name of a property value type.
 template <class T>
 std::string propertyTypeName() {

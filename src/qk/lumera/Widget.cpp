@@ -216,7 +216,7 @@ Widget& Widget::grabFocus() {
     return *this;
 }
 
-std::string Widget::fullClassName() const { return dottedClassName(typeid(*this)); }
+std::string Widget::fullClassName() const { return dottedTypeName(typeid(*this)); }
 
 // Shape and geometry ------------------------------------------------------------------------
 

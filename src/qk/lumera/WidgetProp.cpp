@@ -362,7 +362,7 @@ bool applyPropAssign(IWidget& widget, IWidget* target, const PropAssign& assign)
     return assignProperty(widget, assign);
 }
 
-std::string widgetClassName(IWidget& w) { return dottedClassName(typeid(w)); }
+std::string widgetClassName(IWidget& w) { return dottedTypeName(typeid(w)); }
 
 namespace detail {
 

@@ -11,6 +11,7 @@
 #include "WidgetFakes.hpp"
 #include "qk/lumera/WidgetConfig.hpp"
 #include "support/AllocationCounter.hpp"
+#include "support/lumera/LayoutPasses.hpp"
 
 namespace qk::lumera {
 namespace {
@@ -31,16 +32,6 @@ public:
     vec2 minSize() override { return min; }
     vec2 min{0, 0};
 };
-
-// The three passes as the end of a frame runs them.
-void doLayout(Widget& root) {
-    MinimizeLayoutEvent minimize;
-    root.treeHandleEvent(minimize);
-    ExpandLayoutEvent expand;
-    root.treeHandleEvent(expand);
-    CalcOffsetsEvent offsets;
-    root.treeHandleEvent(offsets);
-}
 
 // Collects what is written to the standard error stream from its making to str().
 class StderrCapture {
@@ -388,7 +379,7 @@ TEST(Layout, FreeLayoutTakesTheLargestMinimalSizeAndMovesNothing) {
     a.overrideSizeForFrame(vec2(1, 1));
     root.addChild(a);
     root.addChild(b);
-    doLayout(root);
+    test::runLayoutPasses(root);
     EXPECT_EQ(root.size(), vec2(9, 7));
     EXPECT_EQ(a.parentOffset(), vec2(3, 4));
     EXPECT_EQ(a.size(), vec2(1, 1));
@@ -405,9 +396,9 @@ TEST(Layout, FlowWrapsAtTheWidthOfThePreviousFrame) {
         k.userSize(vec2(20, 5));
         root.addChild(k);
     }
-    doLayout(root);  // the first frame starts 0 wide
+    test::runLayoutPasses(root);  // the first frame starts 0 wide
     EXPECT_EQ(root.size(), vec2(50, 32));
-    doLayout(root);
+    test::runLayoutPasses(root);
     EXPECT_EQ(root.size(), vec2(50, 17));
     EXPECT_EQ(kids[0].parentOffset(), vec2(1, 1));
     EXPECT_EQ(kids[1].parentOffset(), vec2(26, 1));
@@ -443,7 +434,7 @@ TEST(Layout, NestedTreeThroughThePasses) {
     root.addChild(row);
     row.addChild(left);
     row.addChild(right);
-    doLayout(root);
+    test::runLayoutPasses(root);
 
     EXPECT_EQ(root.size(), vec2(108, 32));
     EXPECT_EQ(title.size(), vec2(100, 10));
@@ -509,8 +500,8 @@ TEST(Layout, AttributesAreParsedOncePerChildAndLayoutKind) {
     hbox.addChild(child);
     {
         StderrCapture err;
-        doLayout(hbox);
-        doLayout(hbox);
+        test::runLayoutPasses(hbox);
+        test::runLayoutPasses(hbox);
         EXPECT_EQ(err.str(), "BoxLayout: unknown layout attrib: 'oops'\n");
     }
     EXPECT_NE(dynamic_cast<HBoxLayout::Attribs*>(child.layoutAttribsCache.get()), nullptr);
@@ -520,7 +511,7 @@ TEST(Layout, AttributesAreParsedOncePerChildAndLayoutKind) {
     vbox.addChild(child);
     {
         StderrCapture err;
-        doLayout(vbox);
+        test::runLayoutPasses(vbox);
         EXPECT_EQ(err.str(), "BoxLayout: unknown layout attrib: 'oops'\n");
     }
     EXPECT_EQ(dynamic_cast<HBoxLayout::Attribs*>(child.layoutAttribsCache.get()), nullptr);
@@ -529,7 +520,7 @@ TEST(Layout, AttributesAreParsedOncePerChildAndLayoutKind) {
     // New text empties the cache, and the next pass reads it.
     child.layoutAttribs("vexpand vfill");
     vbox.userSize(vec2(0, 40));
-    doLayout(vbox);
+    test::runLayoutPasses(vbox);
     EXPECT_EQ(child.size(), vec2(0, 40));
 }
 
@@ -631,10 +622,10 @@ TEST(Layout, AWarmFrameOfBoxesAllocatesNothing) {
         }
     }
     root.userSize(vec2(333, 0));
-    doLayout(root);  // the attribute records are made here
+    test::runLayoutPasses(root);  // the attribute records are made here
     qk::test::AllocationCounter scope;
-    doLayout(root);
-    doLayout(root);
+    test::runLayoutPasses(root);
+    test::runLayoutPasses(root);
     EXPECT_EQ(scope.count(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "WidgetFakes.hpp"
 #include "qk/lumera/Layout.hpp"
 #include "qk/lumera/WidgetProp.hpp"
 #include "qk/lumera/widgets/Group.hpp"
@@ -60,17 +61,7 @@ protected:
 
     // Builds the text's tree; what went to standard output is in out.
     std::unique_ptr<WidgetTree> build(std::string_view text) {
-        cfg = parseConfigText(text, "t.cfg");
-        if (!cfg) throw std::runtime_error("no configuration in the text");
-        ::testing::internal::CaptureStdout();
-        try {
-            std::unique_ptr<WidgetTree> root = buildWidgetTree(*cfg);
-            out = ::testing::internal::GetCapturedStdout();
-            return root;
-        } catch (...) {
-            out = ::testing::internal::GetCapturedStdout();
-            throw;
-        }
+        return test::buildTreeOf(text, out);
     }
     template <class T>
     static T& widgetAt(WidgetTree& root, std::string_view name) {
@@ -79,7 +70,6 @@ protected:
         return *w;
     }
 
-    std::unique_ptr<Config> cfg;
     std::string out;
 };
 

@@ -1,10 +1,17 @@
 #pragma once
-// Stand-ins for widget tests: a named container and a layout that writes down when it ran.
-// Drawing goes to the recording renderer of the test support.
+// Stand-ins for widget tests: a named container, a layout that writes down when it ran, and
+// trees built from configuration texts. Drawing goes to the recording renderer of the test
+// support.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qk/lumera/Widget.hpp"
+#include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/Group.hpp"
 
 namespace qk::lumera::test {
@@ -39,5 +46,21 @@ private:
     }
     std::vector<std::string>* log;
 };
+
+// The tree of a configuration text; out receives what building it wrote to standard output
+// (the "Creating widget" lines), also when building raises.
+inline std::unique_ptr<WidgetTree> buildTreeOf(std::string_view text, std::string& out) {
+    const std::unique_ptr<Config> cfg = parseConfigText(text, "t.cfg");
+    if (!cfg) throw std::runtime_error("no configuration in the text");
+    ::testing::internal::CaptureStdout();
+    try {
+        std::unique_ptr<WidgetTree> root = buildWidgetTree(*cfg);
+        out = ::testing::internal::GetCapturedStdout();
+        return root;
+    } catch (...) {
+        out = ::testing::internal::GetCapturedStdout();
+        throw;
+    }
+}
 
 }  // namespace qk::lumera::test

@@ -12,6 +12,7 @@
 #include "qk/lumera/Config.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
 #include "support/AllocationCounter.hpp"
+#include "support/lumera/LayoutPasses.hpp"
 #include "support/lumera/RecordingRenderer.hpp"
 
 namespace qk::lumera::test {
@@ -710,12 +711,7 @@ TEST(WidgetFrame, AWarmFrameAllocatesNothing) {
     r.calls.reserve(256);
     r.styles.reserve(64);
     const auto frame = [&] {
-        MinimizeLayoutEvent minimize;
-        root.treeHandleEvent(minimize);
-        ExpandLayoutEvent expand;
-        root.treeHandleEvent(expand);
-        CalcOffsetsEvent offsets;
-        root.treeHandleEvent(offsets);
+        runLayoutPasses(root);
         TimeUpdateEvent time(0.1f);
         root.treeHandleEvent(time);
         RenderEvent render(r);

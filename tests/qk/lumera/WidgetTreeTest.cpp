@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "WidgetFakes.hpp"
 #include "qk/lumera/Widget.hpp"
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/Group.hpp"
@@ -14,17 +15,8 @@ namespace {
 
 // The tree of a configuration text; the "Creating widget" lines are left out of the output.
 std::unique_ptr<WidgetTree> treeOf(std::string_view text) {
-    const std::unique_ptr<Config> cfg = parseConfigText(text, "t.cfg");
-    if (!cfg) throw std::runtime_error("no configuration in the text");
-    ::testing::internal::CaptureStdout();
-    try {
-        std::unique_ptr<WidgetTree> root = buildWidgetTree(*cfg);
-        ::testing::internal::GetCapturedStdout();
-        return root;
-    } catch (...) {
-        ::testing::internal::GetCapturedStdout();
-        throw;
-    }
+    std::string out;
+    return test::buildTreeOf(text, out);
 }
 
 // The error a text's tree raises, or "" when it builds.

@@ -11,20 +11,13 @@
 #include "qk/lumera/WidgetProp.hpp"
 #include "qk/lumera/widgets/HBox.hpp"
 #include "qk/lumera/widgets/VBox.hpp"
+#include "support/lumera/LayoutPasses.hpp"
 #include "support/lumera/RecordingRenderer.hpp"
 
 namespace qk::lumera {
 namespace {
 
-// The three passes as the end of a frame runs them.
-void doLayout(Widget& root) {
-    MinimizeLayoutEvent minimize;
-    root.treeHandleEvent(minimize);
-    ExpandLayoutEvent expand;
-    root.treeHandleEvent(expand);
-    CalcOffsetsEvent offsets;
-    root.treeHandleEvent(offsets);
-}
+using test::runLayoutPasses;
 
 std::shared_ptr<Widget> leaf(vec2 size) {
     auto w = makeWidget<Widget>();
@@ -55,7 +48,7 @@ TEST_F(Abc, DisabledChildrenAreLeftOutAndTakeNoRoom) {
     b->widgetEnabled(false);
     EXPECT_EQ(walked(*g), (std::vector<IWidget*>{a.get(), c.get()}));
     EXPECT_EQ(g->children().size(), 3u);
-    doLayout(*g);
+    runLayoutPasses(*g);
     EXPECT_EQ(a->parentOffset(), vec2(0, 0));
     EXPECT_EQ(c->parentOffset(), vec2(0, 5));  // right below a: no gap for b
     EXPECT_EQ(g->size(), vec2(10, 8));
@@ -91,7 +84,7 @@ TEST_F(Abc, RemovingAllChildrenClearsThemAndTheSubWidgets) {
 TEST_F(Abc, AChildAddedTwiceIsWalkedLaidOutAndDrawnTwice) {
     g->addChild(*a);
     EXPECT_EQ(walked(*g), (std::vector<IWidget*>{a.get(), b.get(), c.get(), a.get()}));
-    doLayout(*g);
+    runLayoutPasses(*g);
     EXPECT_EQ(g->size(), vec2(10, 20));
     EXPECT_EQ(a->parentOffset(), vec2(0, 15));  // the later placement wins
     test::RecordingRenderer r;
@@ -113,7 +106,7 @@ TEST(Group, ANewGroupStacksItsChildrenWithNoPaddingOrSpacing) {
     g->addChild(*x);
     g->addChild(*y);
     EXPECT_EQ(x->parent(), g.get());
-    doLayout(*g);
+    runLayoutPasses(*g);
     EXPECT_EQ(x->parentOffset(), vec2(0, 0));
     EXPECT_EQ(y->parentOffset(), vec2(0, 2));
     EXPECT_EQ(g->size(), vec2(6, 5));
@@ -126,7 +119,7 @@ std::vector<vec2> offsetsIn(Group& box) {
         kids.push_back(leaf(vec2(10, 10)));
         box.addChild(*kids.back());
     }
-    doLayout(box);
+    runLayoutPasses(box);
     std::vector<vec2> out;
     for (const auto& k : kids) out.push_back(k->parentOffset());
     box.removeChildren();
