@@ -46,22 +46,11 @@ class GuiRenderer;
 class Widget;
 class WidgetTree;
 
-// The parts of the GUI context that widgets call into; the context installs itself.
-class WidgetContext {
-public:
-    virtual ~WidgetContext() = default;
-    // Makes node, through its widget's child container for subName, the current container.
-    virtual void openNode(WidgetTree& node, std::string_view subName) = 0;
-    virtual void close() = 0;
-    virtual void requestFocus(IWidget& w) = 0;
-};
-
-// The program's context; null when there is none.
-WidgetContext* currentWidgetContext() noexcept;
-void setCurrentWidgetContext(WidgetContext* context) noexcept;
-
 // The Widget behind an interface; null stays null.
 Widget* asWidget(IWidget* w) noexcept;
+// A shared reference to a widget made by makeWidget, for lists kept beyond one call; one
+// made otherwise raises LumeraException naming its class.
+std::shared_ptr<Widget> sharedWidget(IWidget& w);
 
 class Widget : public IWidget, public std::enable_shared_from_this<Widget> {
 public:
@@ -111,7 +100,10 @@ public:
     void addChild(IWidget& w) override;
     virtual bool hasChild(IWidget& w);
     virtual std::string dumpTree(std::string_view indent);
+    // Makes this widget's node, through its child container for subName, the GUI context's
+    // current container (GuiContext::openNode).
     virtual Widget& open(std::string_view subName);
+    // open(""), the action, then the context's close, also when the action raises.
     virtual Widget& openWith(const std::function<void()>& action);
     IWidget* getChildContainer(std::string_view name) override;
     virtual Rect childClipRect() const { return noClipRect; }
@@ -181,6 +173,7 @@ public:
     const std::vector<TStyle>& styleRecords() const { return styleStates.records(); }
 
     virtual bool hasCompletedFrame() const { return frameCompleted; }
+    // Makes this widget and its ancestors the GUI context's focus chain.
     virtual Widget& grabFocus();
 
     // The dotted, namespace-qualified name of the object's class.
