@@ -409,19 +409,23 @@ int GuiContext::forChildrenReversed(IWidget& w, const WidgetVisitor& f) {
 
 void GuiContext::widgetsAt(vec2 point, WidgetList& out) {
     out.clear();
+    // The lambdas below capture one pointer each, which std::function keeps without
+    // allocating: a move of the mouse makes no garbage.
     struct Hit {
         GuiContext* self;
         WidgetList* out;
         vec2 point;
-    } hit{this, &out, point};
-    const Hit* h = &hit;
-    const WidgetFilter contains = [h](IWidget& w) { return w.containsGlobal(h->point); };
-    const WidgetVisitor append = [h](IWidget& w) {
+        WidgetFilter contains;
+        WidgetVisitor append;
+    } hit{this, &out, point, {}, {}};
+    Hit* h = &hit;
+    hit.contains = [h](IWidget& w) { return w.containsGlobal(h->point); };
+    hit.append = [h](IWidget& w) {
         h->out->push_back(sharedWidget(w));
         return 0;
     };
-    iterTopLevel([h, &contains, &append](IWidget& top) {
-        h->self->walkHitOrder(top, append, contains);
+    iterTopLevel([h](IWidget& top) {
+        h->self->walkHitOrder(top, h->append, h->contains);
         return h->out->empty() ? 0 : 1;
     });
 }

@@ -15,8 +15,9 @@
 //   focus chain) hold shared references, which a widget hands out for itself
 //   (shared_from_this), so that a widget dropped from the tree stays valid while they hold it.
 //   Global handlers bound to a widget (a button's press, the window drag, the menus) outlive
-//   a rebuild of the tree too: the global table holds a shared reference to the widget, or
-//   drops the widget's handlers when the widget goes. A widget leaves its parent's child list
+//   a rebuild of the tree too: install them with the widget as their owner
+//   (globalHandlers.add<E>(shared_from_this(), handler)), and the global table holds a shared
+//   reference to the widget until the handler is done. A widget leaves its parent's child list
 //   when it is destroyed, and a container clears its children's parent when it is destroyed,
 //   so no plain link outlives what it points to.
 //   A widget owns its shape, its layout, its layout attribute cache and its effective style;

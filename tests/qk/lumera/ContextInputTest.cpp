@@ -217,6 +217,16 @@ TEST_F(Input, ScriptedRecordsAndTheEventsTheyBecome) {
     EXPECT_TRUE(d.gui.focusChain().empty());
 }
 
+TEST_F(Input, RecordsOfOtherTypesAreIgnored) {
+    in.move(20, 20);
+    deliver();
+    qk::JoystickInput stick;
+    d.gui.inputChannel().push(stick);
+    d.gui.inputChannel().push(qk::TimeInput{});
+    EXPECT_EQ(deliver().events, Lines{});
+    EXPECT_EQ(names(d.gui.hovered()), "a root ");
+}
+
 TEST_F(Input, MovesReachTheWidgetsUnderTheCursorAndThoseHoldingAPress) {
     in.move(20, 20).press().release();  // a left press on a; a is hovered
     deliver();

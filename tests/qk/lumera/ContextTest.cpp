@@ -17,6 +17,7 @@
 #include "support/AllocationCounter.hpp"
 #include "support/TempDir.hpp"
 #include "support/lumera/FrameDriver.hpp"
+#include "support/lumera/InputInjector.hpp"
 
 namespace qk::lumera {
 namespace {
@@ -447,28 +448,36 @@ TEST_F(Frames, AFrameEndingWithAScopeOrContainerOpenRaisesAndTheNextIsNotShifted
 }
 
 TEST_F(Frames, AWarmFrameWithoutPropertyAccessAllocatesNothing) {
-    std::string text = "new Tracer main { new Tracer frame; new Tracer glview; }";
-    for (int i = 0; i < 40; ++i) text += " new Tracer p" + std::to_string(i) + ";";
+    // Widgets that keep no log of their own: what is counted is the context's.
+    std::string text = "new Group main { new Dummy frame { size = 50 50; } new Dummy glview; }";
+    for (int i = 0; i < 40; ++i) text += " new Dummy p" + std::to_string(i) + ";";
     d.useConfig(text);
     d.renderer.calls.reserve(4096);
     d.renderer.styles.reserve(4096);
+    test::InputInjector in(d.gui);
+    int step = 0;
     const auto frame = [&] {
+        // The window queues a move between frames; begin delivers it.
+        in.move(5 + step % 2, 5);
+        ++step;
+        qk::test::AllocationCounter counter;
         d.begin();
         d.gui.pushNameScope("main");
-        d.gui.retrieveWidget<Tracer>("frame");
+        d.gui.retrieveWidget<Dummy>("frame");
         d.gui.popNameScope();
         d.end();
         d.render();
+        const long allocations = counter.count();
         d.renderer.clearLog();
+        return allocations;
     };
+    // Warm: the tree is built, the lists of the widgets under the cursor have their room.
     ::testing::internal::CaptureStdout();
-    frame();
-    frame();
+    for (int i = 0; i < 3; ++i) frame();
     ::testing::internal::GetCapturedStdout();
-    qk::test::AllocationCounter counter;
-    frame();
-    frame();
-    EXPECT_EQ(counter.count(), 0);
+    EXPECT_EQ(frame(), 0);
+    EXPECT_EQ(frame(), 0);
+    EXPECT_EQ(d.gui.hovered().size(), 2u) << "the moves met the frame and main";
 }
 
 }  // namespace
