@@ -117,12 +117,13 @@ std::intptr_t Editor::message(std::uint32_t msg, std::uintptr_t wParam, std::int
                 lexer_.restyleAll(doc_);
             }
             return 0;
-        case ORVO_MSG_SCROLL_LINES:
-            view_.scrollBy(doc_, lParam,
-                           host_.clientRectangle().bottom - host_.clientRectangle().top);
+        case ORVO_MSG_SCROLL_LINES: {
+            const OrvoRect client = host_.clientRectangle();
+            view_.scrollBy(doc_, lParam, client.bottom - client.top);
             // The reader's scroll wins over a caret move not yet shown.
             followCaret_ = false;
             return 0;
+        }
         default:
             // Among them the font, size, style bits, buffered drawing and caret policy, which
             // the host's own font and this view make moot.
@@ -375,8 +376,10 @@ void Editor::buttonDown(OrvoPoint p, std::uint32_t time, bool shift) {
         }
         moveHorizontally(start, false);
         moveHorizontally(end, true);
+        wordDrag_.emplace(start, end);
         lastClickTime_.reset();
     } else {
+        wordDrag_.reset();
         moveHorizontally(pos, shift);
         lastClickTime_ = time;
         lastClick_ = p;
@@ -387,6 +390,18 @@ void Editor::buttonDown(OrvoPoint p, std::uint32_t time, bool shift) {
 void Editor::buttonMove(OrvoPoint p) {
     if (!host_.hasMouseCapture()) return;
     const std::size_t pos = view_.positionAt(doc_, style_, p);
+    if (wordDrag_) {
+        const auto [start, end] = *wordDrag_;
+        if (pos < start) {
+            sel_.anchor = end;
+        } else if (pos > end) {
+            sel_.anchor = start;
+        } else {
+            sel_.anchor = start;
+            if (sel_.caret != end) moveHorizontally(end, true);
+            return;
+        }
+    }
     if (pos != sel_.caret) moveHorizontally(pos, true);
 }
 
@@ -402,7 +417,7 @@ void Editor::buttonUp(OrvoPoint p) {
 void Editor::paint(void* hostSurface, OrvoRect area) {
     if (hostSurface == nullptr) return;
     const Surface surface(hostSurface);
-    view_.paint(surface, doc_, style_, sel_, focused_, followCaret_, area, host_.clientRectangle());
+    view_.paint(surface, host_, doc_, style_, sel_, focused_, followCaret_, area);
     followCaret_ = false;
     // Now measured, if its line is on screen.
     wantedX();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "Document.hpp"
 #include "Host.hpp"
@@ -73,9 +74,11 @@ private:
     // The position whose x Up and Down keep, and that x once known.
     std::size_t wantedXPos_ = 0;
     std::optional<std::int32_t> wantedX_;
-    // The last press, for double clicks.
+    // The last press, for double clicks, and the word a double click selected: a drag from
+    // there keeps the whole word.
     std::optional<std::uint32_t> lastClickTime_;
     OrvoPoint lastClick_{0, 0};
+    std::optional<std::pair<std::size_t, std::size_t>> wordDrag_;
 };
 
 }  // namespace orvo

@@ -184,7 +184,7 @@ std::int32_t Lexer::styleD(const unsigned char* s, std::size_t n, std::int32_t s
             argument = 1;
             fill(i, i + 2, ORVO_D_COMMENT_NESTED);
             i += 2;
-        } else if (isDigit(c) || (c == '.' && isDigit(next))) {
+        } else if (isDigit(c) || (c == '.' && isDigit(next) && (i == 0 || s[i - 1] != '.'))) {
             const bool hex = c == '0' && (next == 'x' || next == 'X');
             bool dot = c == '.';
             std::size_t j = i + 1;

@@ -229,10 +229,12 @@ void View::follow(const LineLayout& caretLayout, const Selection& sel, const Doc
         xOffset_ = cx - textWidth + 1 + slack;
 }
 
-void View::paint(const Surface& surface, const Document& doc, const ViewStyle& style,
-                 const Selection& sel, bool focused, bool follow_, OrvoRect area, OrvoRect client) {
-    // The host's surface keeps the clip of its last use.
+void View::paint(const Surface& surface, const HostEditor& host, const Document& doc,
+                 const ViewStyle& style, const Selection& sel, bool focused, bool follow_,
+                 OrvoRect area) {
+    // The host's surface keeps the clip of its last use: set it before anything else.
     surface.setClip(area);
+    const OrvoRect client = host.clientRectangle();
 
     Metrics m;
     const std::int32_t descent = surface.descent();

@@ -18,6 +18,7 @@
 namespace orvo {
 
 class Document;
+class HostEditor;
 class Surface;
 
 struct ViewStyle {
@@ -106,10 +107,11 @@ public:
     // Layouts and widths depend on the tab width and the font: forget them.
     void forgetLayouts() noexcept;
 
-    // Draws the rows of `client` that meet `area`. With follow, first scrolls so that the
-    // caret is in view; nothing else moves the view at a paint.
-    void paint(const Surface& surface, const Document& doc, const ViewStyle& style,
-               const Selection& sel, bool focused, bool follow, OrvoRect area, OrvoRect client);
+    // Draws the rows of the host's client area that meet `area`. With follow, first scrolls so
+    // that the caret is in view; nothing else moves the view at a paint.
+    void paint(const Surface& surface, const HostEditor& host, const Document& doc,
+               const ViewStyle& style, const Selection& sel, bool focused, bool follow,
+               OrvoRect area);
 
 private:
     LineLayout measureLine(const Surface& surface, const Document& doc, const ViewStyle& style,

@@ -208,6 +208,33 @@ std::string hex(OrvoColour c) {
     return buf;
 }
 
+std::vector<TextCall> textCalls(const std::vector<std::string>& log) {
+    std::vector<TextCall> out;
+    for (const std::string& line : log) {
+        if (line.rfind("text ", 0) != 0) continue;
+        TextCall call{};
+        std::sscanf(line.c_str(), "text %d %d %d %d %d", &call.rect.left, &call.rect.top,
+                    &call.rect.right, &call.rect.bottom, &call.baseline);
+        const std::size_t open = line.find('\'');
+        const std::size_t close = line.rfind('\'');
+        call.text = line.substr(open + 1, close - open - 1);
+        call.colour = static_cast<OrvoColour>(std::stoul(line.substr(close + 2), nullptr, 16));
+        out.push_back(call);
+    }
+    return out;
+}
+
+std::size_t offsetAtX(std::string_view text, int x) {
+    std::size_t k = 0;
+    int pen = 0;
+    while (k < text.size() && pen < x) {
+        const std::size_t n = sequenceLength(static_cast<unsigned char>(text[k]));
+        pen += layOut(text.substr(k, n), nullptr);
+        k += n;
+    }
+    return k;
+}
+
 RecordingHost::RecordingHost() {
     fillTables();
     editor = createOrvoEditor(this);

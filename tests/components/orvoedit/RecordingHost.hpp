@@ -66,4 +66,16 @@ public:
 // "RRGGBB" of a colour, as the log writes it.
 std::string hex(OrvoColour c);
 
+// A logged call of entry 50, read back.
+struct TextCall {
+    OrvoRect rect;
+    int baseline;
+    std::string text;
+    OrvoColour colour;
+};
+std::vector<TextCall> textCalls(const std::vector<std::string>& log);
+
+// The byte offset in text at which the test font's pen reaches x.
+std::size_t offsetAtX(std::string_view text, int x);
+
 }  // namespace orvo::test
