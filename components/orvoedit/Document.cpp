@@ -121,6 +121,12 @@ void Document::insert(std::size_t pos, std::string_view s) {
     if (s.empty()) return;
     pos = std::min(pos, length());
     const std::size_t line = lineOf(pos);
+    // Room first, in every buffer, so that the text, its styles and its lines stay in step.
+    const auto lines = static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+    text_.reserve(s.size());
+    styles_.reserve(s.size());
+    lines_.reserve(lines);
+    states_.reserve(lines);
     text_.insert(pos, s.data(), s.size());
     styles_.insertFill(pos, s.size(), 0);
     lines_.shiftAfter(line, s.size());

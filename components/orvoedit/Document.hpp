@@ -31,6 +31,7 @@ public:
     void shiftAfter(std::size_t line, std::size_t delta);
     // A new line `line` starting at pos; the lines from `line` on move up one index.
     void insert(std::size_t line, std::size_t pos);
+    void reserve(std::size_t lines) { starts_.reserve(lines); }
     // Removes n lines from `line` on.
     void erase(std::size_t line, std::size_t n);
     void reset();
@@ -77,7 +78,7 @@ public:
     std::size_t prevChar(std::size_t pos) const noexcept;
 
     // Edits; pos is clamped to the text. New text takes style 0 until it is restyled; the new
-    // lines of an insert take the state 0.
+    // lines of an insert take the state 0. An insert that runs out of memory changes nothing.
     void insert(std::size_t pos, std::string_view s);
     void erase(std::size_t pos, std::size_t n);
     void setText(std::string_view s);

@@ -48,6 +48,7 @@ std::intptr_t Editor::message(std::uint32_t msg, std::uintptr_t wParam, std::int
         case ORVO_MSG_CODE_PAGE:
             doc_.setUtf8(wParam == ORVO_CODE_PAGE_UTF8);
             gatherer_.reset();
+            wordDrag_.reset();
             keepOnBoundaries();
             view_.forgetLayouts();
             return 0;
@@ -100,21 +101,21 @@ std::intptr_t Editor::message(std::uint32_t msg, std::uintptr_t wParam, std::int
             return 0;
         case ORVO_MSG_LEXER:
             lexer_.setKind(wParam == ORVO_LEXER_D ? Lexer::Kind::D : Lexer::Kind::Plain);
-            lexer_.restyleAll(doc_);
+            lexer_.invalidate();
             return 0;
         case ORVO_MSG_COLOURISE: {
+            // Styling is done when lines are shown; this asks for it up to the end now.
             if (wParam > doc_.length()) return 0;
-            const std::size_t end =
-                lParam < 0 ? doc_.length()
-                           : std::min<std::size_t>(static_cast<std::size_t>(lParam), doc_.length());
-            lexer_.restyle(doc_, doc_.lineOf(wParam),
-                           doc_.lineOf(std::max<std::size_t>(end, wParam)));
+            const std::size_t end = lParam < 0
+                                        ? doc_.length()
+                                        : std::min(static_cast<std::size_t>(lParam), doc_.length());
+            lexer_.ensureStyled(doc_, doc_.lineOf(end));
             return 0;
         }
         case ORVO_MSG_KEYWORDS:
             if (wParam < static_cast<std::uintptr_t>(Keywords::count)) {
                 lexer_.keywords().set(static_cast<int>(wParam), text != nullptr ? text : "");
-                lexer_.restyleAll(doc_);
+                lexer_.invalidate();
             }
             return 0;
         case ORVO_MSG_SCROLL_LINES: {
@@ -132,14 +133,16 @@ std::intptr_t Editor::message(std::uint32_t msg, std::uintptr_t wParam, std::int
 }
 
 void Editor::setText(std::string_view text) {
-    doc_.setText(text);
-    lexer_.restyleAll(doc_);
     sel_ = Selection{};
+    doc_.setText(text);
+    lexer_.invalidate();
     gatherer_.reset();
     view_.resetScroll();
     followCaret_ = false;
     wantedXPos_ = 0;
     wantedX_.reset();
+    lastClickTime_.reset();
+    wordDrag_.reset();
 }
 
 std::intptr_t Editor::getText(std::uintptr_t size, char* buffer) const {
@@ -153,8 +156,12 @@ std::intptr_t Editor::getText(std::uintptr_t size, char* buffer) const {
 // ---------------------------------------------------------------------------------------
 // Edits
 
-void Editor::restyleAround(std::size_t from, std::size_t to) {
-    lexer_.restyle(doc_, doc_.lineOf(from), doc_.lineOf(std::min(to, doc_.length())));
+// Restyles what the edit touched; a drag from a double click no longer knows its word.
+void Editor::afterEdit(std::size_t from, std::size_t to, std::size_t linesBefore) {
+    wordDrag_.reset();
+    lexer_.edited(
+        doc_, doc_.lineOf(from), doc_.lineOf(std::min(to, doc_.length())),
+        static_cast<std::ptrdiff_t>(doc_.lineCount()) - static_cast<std::ptrdiff_t>(linesBefore));
 }
 
 void Editor::keepOnBoundaries() noexcept {
@@ -165,15 +172,17 @@ void Editor::keepOnBoundaries() noexcept {
 // Text from the host goes in after a caret or anchor at the same place.
 void Editor::insertAt(std::size_t pos, std::string_view text) {
     pos = doc_.charStart(std::min(pos, doc_.length()));
+    const std::size_t linesBefore = doc_.lineCount();
     doc_.insert(pos, text);
     for (std::size_t* p : {&sel_.caret, &sel_.anchor})
         if (*p > pos) *p += text.size();
-    restyleAround(pos, pos + text.size());
+    afterEdit(pos, pos + text.size(), linesBefore);
     keepOnBoundaries();
     moveHorizontally(sel_.caret, !sel_.empty());
 }
 
 void Editor::eraseRange(std::size_t pos, std::size_t n) {
+    const std::size_t linesBefore = doc_.lineCount();
     doc_.erase(pos, n);
     for (std::size_t* p : {&sel_.caret, &sel_.anchor}) {
         if (*p >= pos + n)
@@ -181,17 +190,19 @@ void Editor::eraseRange(std::size_t pos, std::size_t n) {
         else if (*p > pos)
             *p = pos;
     }
-    restyleAround(pos, pos);
+    afterEdit(pos, pos, linesBefore);
     keepOnBoundaries();
     moveHorizontally(sel_.caret, !sel_.empty());
 }
 
 void Editor::replaceSelection(std::string_view text) {
     const std::size_t start = sel_.start();
+    const std::size_t linesBefore = doc_.lineCount();
     doc_.erase(start, sel_.end() - start);
+    sel_.caret = sel_.anchor = start;
     doc_.insert(start, text);
     sel_.caret = sel_.anchor = start + text.size();
-    restyleAround(start, start + text.size());
+    afterEdit(start, start + text.size(), linesBefore);
     keepOnBoundaries();
     moveHorizontally(sel_.caret, false);
 }
@@ -409,6 +420,7 @@ void Editor::buttonUp(OrvoPoint p) {
     if (!host_.hasMouseCapture()) return;
     buttonMove(p);
     host_.setMouseCapture(false);
+    wordDrag_.reset();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -417,7 +429,10 @@ void Editor::buttonUp(OrvoPoint p) {
 void Editor::paint(void* hostSurface, OrvoRect area) {
     if (hostSurface == nullptr) return;
     const Surface surface(hostSurface);
-    view_.paint(surface, host_, doc_, style_, sel_, focused_, followCaret_, area);
+    const View::Lines lines =
+        view_.beginPaint(surface, host_, doc_, style_, sel_, followCaret_, area);
+    if (lines.end > lines.first) lexer_.ensureStyled(doc_, lines.end - 1);
+    view_.finishPaint(surface, doc_, style_, sel_, focused_, lines);
     followCaret_ = false;
     // Now measured, if its line is on screen.
     wantedX();

@@ -55,7 +55,7 @@ private:
     void insertAt(std::size_t pos, std::string_view text);
     void replaceSelection(std::string_view text);
     void eraseRange(std::size_t pos, std::size_t n);
-    void restyleAround(std::size_t from, std::size_t to);
+    void afterEdit(std::size_t from, std::size_t to, std::size_t linesBefore);
     void keepOnBoundaries() noexcept;
     void setText(std::string_view text);
     std::intptr_t getText(std::uintptr_t size, char* buffer) const;

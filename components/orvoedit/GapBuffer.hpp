@@ -44,6 +44,11 @@ public:
         gapLength_ += n;
     }
 
+    // Makes room for n more elements, so that inserting them cannot fail.
+    void reserve(std::size_t n) {
+        if (gapLength_ < n) openGap(gapStart_, n);
+    }
+
     void clear() noexcept {
         gapStart_ = 0;
         gapLength_ = data_.size();

@@ -249,27 +249,52 @@ std::int32_t Lexer::styleD(const unsigned char* s, std::size_t n, std::int32_t s
     }
 }
 
-void Lexer::restyle(Document& doc, std::size_t first, std::size_t last) const {
-    const std::size_t count = doc.lineCount();
-    if (first >= count) return;
+std::int32_t Lexer::styleLines(Document& doc, std::size_t first, std::size_t last) const {
     std::string text;
     std::vector<std::uint8_t> styles;
     std::int32_t state = doc.lineState(first);
-    for (std::size_t line = first; line < count; ++line) {
+    for (std::size_t line = first; line <= last; ++line) {
+        if (line > first) doc.setLineState(line, state);
         const std::size_t start = doc.lineStart(line);
         const std::size_t length = doc.lineEnd(line) - start;
         text.resize(length);
         styles.resize(length);
         doc.copyText(start, length, text.data());
-        const std::int32_t next = styleLine(text.data(), length, state, styles.data());
+        state = styleLine(text.data(), length, state, styles.data());
         doc.writeStyles(start, styles.data(), length);
-        if (line + 1 >= count) break;
-        if (line >= last && doc.lineState(line + 1) == next) break;
-        doc.setLineState(line + 1, next);
-        state = next;
     }
+    return state;
 }
 
-void Lexer::restyleAll(Document& doc) const { restyle(doc, 0, doc.lineCount() - 1); }
+void Lexer::ensureStyled(Document& doc, std::size_t last) {
+    const std::size_t count = doc.lineCount();
+    last = std::min(last, count - 1);
+    if (styled_ > last) return;
+    const std::int32_t next = styleLines(doc, styled_, last);
+    if (last + 1 < count) doc.setLineState(last + 1, next);
+    styled_ = last + 1;
+}
+
+void Lexer::edited(Document& doc, std::size_t first, std::size_t last, std::ptrdiff_t lineDelta) {
+    const std::size_t count = doc.lineCount();
+    if (first >= styled_) {
+        styled_ = std::min(styled_, count);
+        return;
+    }
+    // The styled lines past the edit moved with it.
+    const std::ptrdiff_t styledAfter = static_cast<std::ptrdiff_t>(styled_) + lineDelta;
+    last = std::min(last, count - 1);
+    const std::int32_t next = styleLines(doc, first, last);
+    const std::size_t after = last + 1;
+    if (after >= count) {
+        styled_ = count;
+    } else if (static_cast<std::ptrdiff_t>(after) < styledAfter && doc.lineState(after) == next) {
+        styled_ = std::min(static_cast<std::size_t>(styledAfter), count);
+    } else {
+        // The change goes on below: the lines after are styled again when they are shown.
+        doc.setLineState(after, next);
+        styled_ = after;
+    }
+}
 
 }  // namespace orvo

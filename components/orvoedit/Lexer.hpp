@@ -1,7 +1,8 @@
 #pragma once
 // Styling of the text, line by line. A line's styles depend only on its bytes and the state at
-// its start (inside a comment or a string that an earlier line opened), so after an edit only
-// the edited lines and those whose start state changes as a result need restyling.
+// its start (inside a comment or a string that an earlier line opened). The styled lines are a
+// prefix of the text that paints extend as far as they show; an edit restyles its own lines and
+// keeps the prefix past them while the state handed on stays the same.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -40,17 +41,28 @@ public:
     std::int32_t styleLine(const char* text, std::size_t n, std::int32_t state,
                            std::uint8_t* styles) const;
 
-    // Restyles the lines first to last, then the following ones as long as the state handed
-    // on differs from the one they were styled with.
-    void restyle(Document& doc, std::size_t first, std::size_t last) const;
-    void restyleAll(Document& doc) const;
+    // Which lines are styled: the first styledLines() of them, and the start state of the
+    // next one. Styling is lazy: a paint asks for the lines it shows.
+    std::size_t styledLines() const noexcept { return styled_; }
+    // Styles the lines up to and including `last`, if they are not yet.
+    void ensureStyled(Document& doc, std::size_t last);
+    // Nothing is styled any more (a new text, lexer or keyword list).
+    void invalidate() noexcept { styled_ = 0; }
+    // After an edit that left lines first to last in place of others, lineDelta more than
+    // before: restyles those lines if they were styled, and keeps the styled lines after them
+    // when the state handed on did not change.
+    void edited(Document& doc, std::size_t first, std::size_t last, std::ptrdiff_t lineDelta);
 
 private:
     std::int32_t styleD(const unsigned char* s, std::size_t n, std::int32_t state,
                         std::uint8_t* styles) const;
+    // Styles lines first to last from the start state of `first`, writing the start states of
+    // the lines after `first` up to `last`; returns the state handed to the line after last.
+    std::int32_t styleLines(Document& doc, std::size_t first, std::size_t last) const;
 
     Kind kind_ = Kind::Plain;
     Keywords keywords_;
+    std::size_t styled_ = 0;
 };
 
 }  // namespace orvo

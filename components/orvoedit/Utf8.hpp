@@ -4,7 +4,6 @@
 // and every position still falls between characters.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace orvo::utf8 {
 
@@ -48,30 +47,6 @@ inline int charLength(const unsigned char* s, std::size_t available) noexcept {
     return n;
 }
 
-// Whether s[0 .. n) is one well-formed sequence.
-inline bool isSequence(const unsigned char* s, std::size_t n) noexcept {
-    return n > 1 && charLength(s, n) == static_cast<int>(n);
-}
-
-// Appends the UTF-8 form of a code point.
-inline void append(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Typed bytes, one at a time, gathered into whole characters. A byte that cannot go on the
 // pending sequence drops it and is taken afresh; stray continuation bytes, bytes that lead
 // nothing, and control bytes (below 0x20 and 0x7F) are dropped.
@@ -102,7 +77,6 @@ public:
         return 0;
     }
 
-    bool pending() const noexcept { return need_ > 0; }
     void reset() noexcept { need_ = have_ = 0; }
 
     unsigned char character[4] = {};

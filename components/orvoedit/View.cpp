@@ -229,9 +229,9 @@ void View::follow(const LineLayout& caretLayout, const Selection& sel, const Doc
         xOffset_ = cx - textWidth + 1 + slack;
 }
 
-void View::paint(const Surface& surface, const HostEditor& host, const Document& doc,
-                 const ViewStyle& style, const Selection& sel, bool focused, bool follow_,
-                 OrvoRect area) {
+View::Lines View::beginPaint(const Surface& surface, const HostEditor& host, const Document& doc,
+                             const ViewStyle& style, const Selection& sel, bool follow_,
+                             OrvoRect area) {
     // The host's surface keeps the clip of its last use: set it before anything else.
     surface.setClip(area);
     const OrvoRect client = host.clientRectangle();
@@ -252,10 +252,10 @@ void View::paint(const Surface& surface, const HostEditor& host, const Document&
     textLeft_ = textLeft;
     const std::int32_t clientHeight = client.bottom - client.top;
 
-    std::optional<LineLayout> caretLayout;
+    caretLayout_.reset();
     if (follow_) {
-        caretLayout = measureLine(surface, doc, style, doc.lineOf(sel.caret));
-        follow(*caretLayout, sel, doc, client.right - textLeft, clientHeight);
+        caretLayout_ = measureLine(surface, doc, style, doc.lineOf(sel.caret));
+        follow(*caretLayout_, sel, doc, client.right - textLeft, clientHeight);
     }
 
     // Only the rows of the visible lines that meet the area are measured and drawn.
@@ -264,15 +264,27 @@ void View::paint(const Surface& surface, const HostEditor& host, const Document&
         std::max<std::int64_t>(0, floorDiv(std::int64_t{area.top} - client.top, lh));
     const std::int64_t lastRow =
         std::min(rows, floorDiv(std::int64_t{area.bottom} - client.top + lh - 1, lh));
+    const auto first = topLine_ + static_cast<std::size_t>(firstRow);
+    const auto end = topLine_ + static_cast<std::size_t>(std::max(firstRow, lastRow));
+    area_ = area;
+    return Lines{std::min(first, doc.lineCount()), std::min(end, doc.lineCount())};
+}
+
+void View::finishPaint(const Surface& surface, const Document& doc, const ViewStyle& style,
+                       const Selection& sel, bool focused, Lines lines) {
+    const OrvoRect area = area_;
+    const OrvoRect client = client_;
+    const Metrics& m = metrics_;
+    const std::int32_t lh = m.lineHeight();
+    const std::int32_t textLeft = textLeft_;
     painted_.clear();
-    for (std::int64_t row = firstRow; row < lastRow; ++row) {
-        const std::size_t line = topLine_ + static_cast<std::size_t>(row);
-        if (line >= doc.lineCount()) break;
-        if (caretLayout && caretLayout->line == line)
-            painted_.push_back(*caretLayout);
+    for (std::size_t line = lines.first; line < lines.end; ++line) {
+        if (caretLayout_ && caretLayout_->line == line)
+            painted_.push_back(*caretLayout_);
         else
             painted_.push_back(measureLine(surface, doc, style, line));
     }
+    caretLayout_.reset();
     auto rowTop = [&](const LineLayout& l) {
         return clampToInt(std::int64_t{client.top} +
                           static_cast<std::int64_t>(l.line - topLine_) * lh);

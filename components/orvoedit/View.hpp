@@ -107,11 +107,18 @@ public:
     // Layouts and widths depend on the tab width and the font: forget them.
     void forgetLayouts() noexcept;
 
-    // Draws the rows of the host's client area that meet `area`. With follow, first scrolls so
-    // that the caret is in view; nothing else moves the view at a paint.
-    void paint(const Surface& surface, const HostEditor& host, const Document& doc,
-               const ViewStyle& style, const Selection& sel, bool focused, bool follow,
-               OrvoRect area);
+    // A paint in two steps, so that the lines it shows can be styled in between. The first
+    // sets the clip, reads the metrics and the client area and, with follow, scrolls so that
+    // the caret is in view (nothing else moves the view at a paint); it returns the lines of
+    // the rows that meet `area`. The second measures and draws them.
+    struct Lines {
+        std::size_t first = 0;
+        std::size_t end = 0;
+    };
+    Lines beginPaint(const Surface& surface, const HostEditor& host, const Document& doc,
+                     const ViewStyle& style, const Selection& sel, bool follow, OrvoRect area);
+    void finishPaint(const Surface& surface, const Document& doc, const ViewStyle& style,
+                     const Selection& sel, bool focused, Lines lines);
 
 private:
     LineLayout measureLine(const Surface& surface, const Document& doc, const ViewStyle& style,
@@ -131,7 +138,9 @@ private:
     Metrics metrics_;
     OrvoRect client_{0, 0, 0, 0};
     std::int32_t textLeft_ = 0;
+    OrvoRect area_{0, 0, 0, 0};
     std::vector<LineLayout> painted_;
+    std::optional<LineLayout> caretLayout_;  // measured by beginPaint for the follow
     // Character widths seen in paints: ASCII by byte, others by their bytes.
     std::array<std::int32_t, 128> asciiWidths_{};
     std::unordered_map<std::uint32_t, std::int32_t> otherWidths_;

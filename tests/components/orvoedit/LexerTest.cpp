@@ -3,7 +3,9 @@
 // as for blanks between tokens).
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RecordingHost.hpp"
@@ -130,6 +132,57 @@ TEST(OrvoEditLexer, KeywordListsAndTheLexerChoice) {
     EXPECT_EQ(reader.stylesOf("/* int */")[0], "000000000");
     reader.host.send(ORVO_MSG_LEXER, ORVO_LEXER_D);
     EXPECT_EQ(reader.read("/* int */")[0], "111111111");
+}
+
+// Styling is lazy and incremental: whatever was edited, scrolled and painted before, a paint
+// must show what the same text styled from scratch shows.
+TEST(OrvoEditLexer, IncrementalStylingMatchesStylingFromScratch) {
+    auto runs = [](const std::vector<std::string>& log) {
+        std::vector<std::pair<std::string, OrvoColour>> out;
+        for (const TextCall& c : textCalls(log)) out.emplace_back(c.text, c.colour);
+        return out;
+    };
+    auto topLabel = [](const std::vector<std::string>& log) {
+        for (const TextCall& c : textCalls(log))
+            if (c.colour == 0xB0B0B0) return std::stol(c.text);
+        return 0L;
+    };
+    RecordingHost edited;
+    RecordingHost fresh;
+    for (RecordingHost* h : {&edited, &fresh}) {
+        h->setUpLikeTheWidget();
+        h->client = OrvoRect{0, 0, 100000, 200};
+    }
+    std::string text;
+    for (int i = 0; i < 80; ++i) text += "x = 1; \"s\" // c\n";
+    edited.setText(text);
+    edited.paint();
+
+    std::mt19937 rng(11);
+    const char* const pieces[] = {"/*", "*/", "\"", "/+", "+/", "\n", "x", "'", "//", "`", "q\"("};
+    for (int step = 0; step < 400; ++step) {
+        const std::size_t length = edited.text().size();
+        switch (rng() % 4) {
+            case 0:
+            case 1:
+                edited.sendText(ORVO_MSG_INSERT_TEXT, rng() % (length + 1),
+                                pieces[rng() % std::size(pieces)]);
+                break;
+            case 2:
+                edited.send(ORVO_MSG_GOTO_LINE, rng() % 90);
+                for (unsigned k = rng() % 8; k > 0; --k) edited.key(ORVO_KEY_RIGHT);
+                edited.key(rng() % 2 ? ORVO_KEY_DELETE : ORVO_KEY_BACK);
+                break;
+            default:
+                edited.send(ORVO_MSG_SCROLL_LINES, 0, static_cast<int>(rng() % 61) - 30);
+                break;
+        }
+        const auto log = edited.paint();
+        if (step % 10 != 9) continue;
+        fresh.setText(edited.text());
+        fresh.send(ORVO_MSG_SCROLL_LINES, 0, topLabel(log) - 1);
+        ASSERT_EQ(runs(fresh.paint()), runs(log)) << "step " << step;
+    }
 }
 
 }  // namespace

@@ -320,6 +320,25 @@ TEST_F(OrvoEditPaint, ADoubleClickSelectsAWord) {
     EXPECT_EQ(marked(), "foo b|ar");
 }
 
+TEST_F(OrvoEditPaint, ADragFromADoubleClickForgetsItsWordWhenTheTextChanges) {
+    for (const bool replace : {true, false}) {
+        host.setText("foobar");
+        host.paint();
+        host.press(50, 5, 1000);
+        host.release(50, 5, 1000);
+        host.press(50, 5, 1100);
+        // Still captured, the text goes: the word's end lies past it.
+        if (replace)
+            host.setText("");
+        else
+            host.key(ORVO_KEY_BACK);
+        host.move(50, 5);
+        host.paint();
+        host.release(50, 5);
+        EXPECT_EQ(marked(), "|") << replace;
+    }
+}
+
 TEST_F(OrvoEditPaint, VerticalMovesUseTheLastPaintsWidths) {
     // 'é' is 9 pixels wide in the test font; before a paint the component cannot know it.
     host.setText("ééé\naaaaaa");
