@@ -145,6 +145,25 @@ void BM_OrvoEditTypeMidText(benchmark::State& state) {
 // 'x' restyles one line; '"' opens a string that changes every later line's start state.
 BENCHMARK(BM_OrvoEditTypeMidText)->Arg('x')->Arg('"');
 
+// A keystroke as the user sees it: the character, then the frame that shows it (with the
+// restyling that the frame needs).
+void BM_OrvoEditTypeAndPaint(benchmark::State& state) {
+    BenchHost& host = loadedHost();
+    host.send(ORVO_MSG_GOTO_LINE, lineCount / 2);
+    for (int i = 0; i < 6; ++i)
+        Editor_KeyDown(host.editor, ORVO_KEY_RIGHT, false, false, false, nullptr);
+    const char c = static_cast<char>(state.range(0));
+    for (auto _ : state) {
+        Editor_AddCharUTF(host.editor, &c, 1, false);
+        Editor_Paint(host.editor, host.surface, OrvoRect{0, 0, 800, 600});
+        Editor_KeyDown(host.editor, ORVO_KEY_BACK, false, false, false, nullptr);
+        Editor_Paint(host.editor, host.surface, OrvoRect{0, 0, 800, 600});
+    }
+    state.counters["keys/s"] = benchmark::Counter(2.0 * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OrvoEditTypeAndPaint)->Arg('x')->Arg('"');
+
 void BM_OrvoEditGetText(benchmark::State& state) {
     BenchHost& host = loadedHost();
     std::string out;

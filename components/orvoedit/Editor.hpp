@@ -33,11 +33,6 @@ public:
     void setFocus(bool focused) noexcept { focused_ = focused; }
     void paint(void* hostSurface, OrvoRect area);
 
-    // For tests and benchmarks of the component itself.
-    const Document& document() const noexcept { return doc_; }
-    const Selection& selection() const noexcept { return sel_; }
-    const View& view() const noexcept { return view_; }
-
 private:
     enum class CharClass { Word, Space, Punctuation, Newline };
 

@@ -33,7 +33,6 @@ public:
     enum class Kind { Plain, D };
 
     void setKind(Kind kind) noexcept { kind_ = kind; }
-    Kind kind() const noexcept { return kind_; }
     Keywords& keywords() noexcept { return keywords_; }
 
     // Styles n bytes of one line (without its '\n') that start in `state`; returns the state
@@ -41,9 +40,8 @@ public:
     std::int32_t styleLine(const char* text, std::size_t n, std::int32_t state,
                            std::uint8_t* styles) const;
 
-    // Which lines are styled: the first styledLines() of them, and the start state of the
-    // next one. Styling is lazy: a paint asks for the lines it shows.
-    std::size_t styledLines() const noexcept { return styled_; }
+    // Styling is lazy: the first styled_ lines are styled, and the start state of the next
+    // one is known; a paint asks for the lines it shows.
     // Styles the lines up to and including `last`, if they are not yet.
     void ensureStyled(Document& doc, std::size_t last);
     // Nothing is styled any more (a new text, lexer or keyword list).

@@ -230,7 +230,7 @@ void View::follow(const LineLayout& caretLayout, const Selection& sel, const Doc
 }
 
 View::Lines View::beginPaint(const Surface& surface, const HostEditor& host, const Document& doc,
-                             const ViewStyle& style, const Selection& sel, bool follow_,
+                             const ViewStyle& style, const Selection& sel, bool followCaret,
                              OrvoRect area) {
     // The host's surface keeps the clip of its last use: set it before anything else.
     surface.setClip(area);
@@ -253,7 +253,7 @@ View::Lines View::beginPaint(const Surface& surface, const HostEditor& host, con
     const std::int32_t clientHeight = client.bottom - client.top;
 
     caretLayout_.reset();
-    if (follow_) {
+    if (followCaret) {
         caretLayout_ = measureLine(surface, doc, style, doc.lineOf(sel.caret));
         follow(*caretLayout_, sel, doc, client.right - textLeft, clientHeight);
     }

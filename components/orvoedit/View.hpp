@@ -86,11 +86,6 @@ class View {
 public:
     View();
 
-    // The first line shown and the horizontal scroll in pixels.
-    std::size_t topLine() const noexcept { return topLine_; }
-    std::int32_t xOffset() const noexcept { return xOffset_; }
-    const Metrics& metrics() const noexcept { return metrics_; }
-
     // Whole lines that fit a client area this tall (at least one).
     std::size_t linesOnScreen(std::int32_t clientHeight) const noexcept;
     // Scrolls by lines within the text, for a client area this tall.
