@@ -128,12 +128,17 @@ void BM_OrvoEditPaintFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_OrvoEditPaintFrame);
 
-// A character typed and erased again in the middle of line 50,000: the edit, its restyling.
-void BM_OrvoEditTypeMidText(benchmark::State& state) {
-    BenchHost& host = loadedHost();
+// The caret inside the first word of line 50,000.
+void toMidText(BenchHost& host) {
     host.send(ORVO_MSG_GOTO_LINE, lineCount / 2);
     for (int i = 0; i < 6; ++i)
         Editor_KeyDown(host.editor, ORVO_KEY_RIGHT, false, false, false, nullptr);
+}
+
+// A character typed and erased again in the middle of line 50,000: the edit, its restyling.
+void BM_OrvoEditTypeMidText(benchmark::State& state) {
+    BenchHost& host = loadedHost();
+    toMidText(host);
     const char c = static_cast<char>(state.range(0));
     for (auto _ : state) {
         Editor_AddCharUTF(host.editor, &c, 1, false);
@@ -149,9 +154,7 @@ BENCHMARK(BM_OrvoEditTypeMidText)->Arg('x')->Arg('"');
 // restyling that the frame needs).
 void BM_OrvoEditTypeAndPaint(benchmark::State& state) {
     BenchHost& host = loadedHost();
-    host.send(ORVO_MSG_GOTO_LINE, lineCount / 2);
-    for (int i = 0; i < 6; ++i)
-        Editor_KeyDown(host.editor, ORVO_KEY_RIGHT, false, false, false, nullptr);
+    toMidText(host);
     const char c = static_cast<char>(state.range(0));
     for (auto _ : state) {
         Editor_AddCharUTF(host.editor, &c, 1, false);

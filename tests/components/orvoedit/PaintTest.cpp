@@ -43,6 +43,13 @@ protected:
         return host.text();
     }
 
+    // Two presses at one point, the second still held (the capture with it).
+    void pressTwice(int x, std::uint32_t first, std::uint32_t second) {
+        host.press(x, 5, first);
+        host.release(x, 5, first);
+        host.press(x, 5, second);
+    }
+
     RecordingHost host;
 };
 
@@ -292,9 +299,7 @@ TEST_F(OrvoEditPaint, ADragExtendsTheSelectionOnlyWhileTheComponentHoldsTheCaptu
 TEST_F(OrvoEditPaint, ADoubleClickSelectsAWord) {
     host.setText("foo bar");
     host.paint();
-    host.press(75, 5, 1000);
-    host.release(75, 5, 1050);
-    host.press(76, 5, 1300);
+    pressTwice(75, 1000, 1300);
     host.release(76, 5, 1350);
     EXPECT_EQ(marked(), "foo |");
 
@@ -303,9 +308,7 @@ TEST_F(OrvoEditPaint, ADoubleClickSelectsAWord) {
              {105, "foo |az"}, {47, "f| baz"}, {80, "foo | baz"}}) {
         host.setText("foo bar baz");
         host.paint();
-        host.press(75, 5, 1000);
-        host.release(75, 5, 1000);
-        host.press(75, 5, 1100);
+        pressTwice(75, 1000, 1100);
         host.move(x, 5);
         host.release(x, 5, 1150);
         EXPECT_EQ(marked(), after) << x;
@@ -313,9 +316,8 @@ TEST_F(OrvoEditPaint, ADoubleClickSelectsAWord) {
 
     host.setText("foo bar");
     host.paint();
-    host.press(75, 5, 1000);
-    host.release(75, 5, 1000);
-    host.press(75, 5, 1600);
+    // Too slow for a double click.
+    pressTwice(75, 1000, 1600);
     host.release(75, 5, 1600);
     EXPECT_EQ(marked(), "foo b|ar");
 }
@@ -324,9 +326,7 @@ TEST_F(OrvoEditPaint, ADragFromADoubleClickForgetsItsWordWhenTheTextChanges) {
     for (const bool replace : {true, false}) {
         host.setText("foobar");
         host.paint();
-        host.press(50, 5, 1000);
-        host.release(50, 5, 1000);
-        host.press(50, 5, 1100);
+        pressTwice(50, 1000, 1100);
         // Still captured, the text goes: the word's end lies past it.
         if (replace)
             host.setText("");
