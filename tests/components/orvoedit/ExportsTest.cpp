@@ -10,6 +10,10 @@
 
 #include "RecordingHost.hpp"
 
+extern "C" std::size_t orvoCallbacksSizeInC(void);
+extern "C" std::size_t orvoFactoriesSizeInC(void);
+extern "C" std::size_t orvoSetClipOffsetInC(void);
+
 namespace orvo::test {
 namespace {
 
@@ -52,6 +56,10 @@ TEST(OrvoEditExports, TablesAreTheComponentsOwnAndKeepTheirLayout) {
     static_assert(offsetof(OrvoCallbacks, height) == 58 * sizeof(void*));
     static_assert(offsetof(OrvoCallbacks, setClip) == 60 * sizeof(void*));
     static_assert(offsetof(OrvoCallbacks, surface63) == 63 * sizeof(void*));
+    // A C compiler lays the tables out alike.
+    EXPECT_EQ(orvoCallbacksSizeInC(), sizeof(OrvoCallbacks));
+    EXPECT_EQ(orvoFactoriesSizeInC(), sizeof(OrvoFactories));
+    EXPECT_EQ(orvoSetClipOffsetInC(), offsetof(OrvoCallbacks, setClip));
     EXPECT_EQ(getOrvoFuncsStruct(), getOrvoFuncsStruct());
     EXPECT_EQ(getOrvoFactoriesStruct(), getOrvoFactoriesStruct());
     EXPECT_NE(static_cast<void*>(getOrvoFuncsStruct()),
