@@ -201,15 +201,6 @@ public:
     virtual int next() = 0;
 };
 
-class CfgLoader::FileSource final : public Source {
-public:
-    explicit FileSource(const std::string& path) : file_(path) {}
-    int next() override { return file_.get(); }
-
-private:
-    InputFile file_;
-};
-
 class CfgLoader::StringSource final : public Source {
 public:
     explicit StringSource(std::string_view text) : text_(text) {}
@@ -292,7 +283,10 @@ void CfgLoader::releaseBuffer() noexcept { Memory::free(buffer_); }
 
 CfgLoader& CfgLoader::loadFile(const std::string& path) {
     const std::string canon = canonical(path);
-    FileSource src(path);  // raises the file layer's error before anything is read
+    // Read whole through the file layer, which refuses what is no regular file or too large;
+    // it raises before anything is parsed.
+    const std::string text = readFile(path, FileKind::Config);
+    StringSource src(text);
     source_ = path;
     includes_.push_back(canon);
     CfgChunk doc;

@@ -171,7 +171,9 @@ public:
     bool keepUnknownDirectives = false;
 
     // Each load reads one document and, when it succeeds, replaces the root with it. A load
-    // that fails keeps the root as it was. A missing file raises the file layer's error.
+    // that fails keeps the root as it was. A file is read whole through qk::readFile as a
+    // configuration file: a missing one, one that is no regular file (a FIFO, a device) and
+    // one above the configuration limit raise the file layer's error before anything is read.
     CfgLoader& loadFile(const std::string& path);
     CfgLoader& loadString(std::string_view text);
 
@@ -187,7 +189,6 @@ public:
 
 private:
     class Source;
-    class FileSource;
     class StringSource;
 
     void load(Source& src, CfgChunk& into);

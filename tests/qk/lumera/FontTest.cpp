@@ -1,5 +1,8 @@
 #include "qk/lumera/Font.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -114,6 +117,25 @@ TEST_F(FontTest, BrokenFilesAreErrorsNamingThem) {
             m.getFont(name, 13);
             ADD_FAILURE() << name << " opened";
         } catch (const FontException& e) {
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
+    }
+}
+
+// A face path naming a FIFO would block, /dev/zero would read without end: both are refused
+// before a byte is read, and the error names the path.
+TEST_F(FontTest, FacesThatAreNoRegularFilesAreRefusedAtOnce) {
+    qktest::TempDir dir;
+    ASSERT_EQ(::mkfifo("pipe.ttf", 0600), 0);
+    ::symlink("/dev/zero", "zero.ttf");
+    DiskFolder here(".");
+    FontMngr m(&here);
+    for (const char* name : {"pipe.ttf", "zero.ttf", "/dev/zero"}) {
+        try {
+            m.getFont(name, 13);
+            ADD_FAILURE() << name << " opened";
+        } catch (const qk::FileException& e) {
+            EXPECT_EQ(e.failure(), qk::FileFailure::NotRegular) << e.what();
             EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
         }
     }
