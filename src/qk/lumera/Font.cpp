@@ -229,6 +229,13 @@ void Font::rasterize(Glyph& g) {
     if (ft::FT_Render_Glyph(slot, renderMode(antialiasing)) != 0) return;
 
     const FT_Bitmap& bm = slot->bitmap;
+    // A glyph that comes as a bitmap (a bitmap face, an embedded strike) keeps its own pixel
+    // mode whatever the render mode: read as another, it would run past its buffer. It is a
+    // glyph that cannot render.
+    const unsigned char wanted = antialiasing == FontAntialiasing::Monochrome  ? FT_PIXEL_MODE_MONO
+                                 : antialiasing == FontAntialiasing::Grayscale ? FT_PIXEL_MODE_GRAY
+                                                                               : FT_PIXEL_MODE_LCD;
+    if (bm.pixel_mode != wanted) return;
     const int bw = static_cast<int>(bm.width);
     const int pitch = bm.pitch;
     const bool subpixel = isSubpixel(antialiasing);

@@ -141,6 +141,34 @@ TEST_F(FontTest, FacesThatAreNoRegularFilesAreRefusedAtOnce) {
     }
 }
 
+// A bitmap face hands its glyphs over as one-bit bitmaps whatever the render mode; read as
+// sub-pixel or grey coverage they ran past their buffer. They advance and draw nothing.
+TEST_F(FontTest, BitmapFaceGlyphsAdvanceWithoutBeingReadAsAnotherMode) {
+    qktest::TempDir dir;
+    std::ofstream("bitmap.bdf") << "STARTFONT 2.1\nFONT -misc-test-medium-r-normal--13-120-75-75-c-"
+                                   "80-iso10646-1\nSIZE 12 75 75\nFONTBOUNDINGBOX 8 13 0 -2\n"
+                                   "STARTPROPERTIES 3\nPIXEL_SIZE 13\nFONT_ASCENT 11\n"
+                                   "FONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\n"
+                                   "ENCODING 65\nSWIDTH 615 0\nDWIDTH 8 0\nBBX 8 13 0 -2\n"
+                                   "BITMAP\n00\n18\n24\n42\n42\n7E\n42\n42\n42\n00\n00\n"
+                                   "00\n00\nENDCHAR\nENDFONT\n";
+    DiskFolder here(".");
+    for (FontAntialiasing mode : {FontAntialiasing::SubpixelRgb, FontAntialiasing::Grayscale,
+                                  FontAntialiasing::Monochrome}) {
+        Font f(here, "bitmap.bdf", 13);
+        f.antialiasing = mode;
+        EXPECT_EQ(f.textWidth("AAA"), 24) << static_cast<int>(mode);
+        const Glyph& g = f.glyphs.at(0);
+        if (mode == FontAntialiasing::Monochrome) {  // the mode it comes in
+            EXPECT_EQ(g.width, 6);
+            EXPECT_EQ(g.height, 8);
+        } else {
+            EXPECT_EQ(g.width, 0);
+            EXPECT_TRUE(g.pixels.empty());
+        }
+    }
+}
+
 TEST_F(FontTest, SizesBelowOnePixelAreRefused) {
     for (int size : {0, -5}) {
         try {
