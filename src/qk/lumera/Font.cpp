@@ -53,6 +53,17 @@ bool loadChecked(FT_Face face, std::uint32_t index, FT_Int32 flags) {
     return err == 0;
 }
 
+// A glyph far larger than its font (a broken or hostile face) would cost its area in memory
+// and time several times over; one more than 16 times the size (at least 256 pixels) across
+// cannot render.
+bool renderable(FT_GlyphSlot slot, int size) {
+    FT_BBox box{0, 0, slot->metrics.width, slot->metrics.height};
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && ft::FT_Outline_Get_CBox)
+        ft::FT_Outline_Get_CBox(&slot->outline, &box);
+    const FT_Pos limit = static_cast<FT_Pos>(std::max(size, 16)) * 16 * 64;
+    return box.xMax - box.xMin <= limit && box.yMax - box.yMin <= limit;
+}
+
 }  // namespace
 
 namespace detail {
@@ -226,7 +237,8 @@ void Font::rasterize(Glyph& g) {
     FT_GlyphSlot slot = face->glyph;
     g.advanceX = floorPixels(slot->advance.x);
     g.advanceY = floorPixels(slot->advance.y);
-    if (ft::FT_Render_Glyph(slot, renderMode(antialiasing)) != 0) return;
+    if (!renderable(slot, size_) || ft::FT_Render_Glyph(slot, renderMode(antialiasing)) != 0)
+        return;
 
     const FT_Bitmap& bm = slot->bitmap;
     // A glyph that comes as a bitmap (a bitmap face, an embedded strike) keeps its own pixel
@@ -297,7 +309,7 @@ void Font::rasterize(Glyph& g) {
 void Font::monochromeSpill(Glyph& g, int w) {
     if (!loadChecked(face, g.index, FT_LOAD_TARGET_MONO)) return;
     FT_GlyphSlot slot = face->glyph;
-    if (ft::FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
+    if (!renderable(slot, size_) || ft::FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
     const FT_Bitmap& mono = slot->bitmap;
     const auto monoSet = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= static_cast<int>(mono.width) || y >= static_cast<int>(mono.rows))

@@ -169,6 +169,24 @@ TEST_F(FontTest, BitmapFaceGlyphsAdvanceWithoutBeingReadAsAnotherMode) {
     }
 }
 
+// A face whose glyphs are far larger than its size (here made so by a transform) would cost
+// each glyph's area in memory and time several times over: such a glyph does not render.
+TEST_F(FontTest, GlyphsFarLargerThanTheirFontDoNotRender) {
+    struct Case {
+        long scale;
+        bool renders;
+    };
+    for (const Case c : {Case{10, true}, Case{300, false}}) {
+        Font f(folder, sans, 13);
+        FT_Matrix m{c.scale << 16, 0, 0, c.scale << 16};
+        ft::FT_Set_Transform(f.face, &m, nullptr);
+        EXPECT_GT(f.textWidth("W"), 0);
+        const Glyph& g = f.glyphs.at(0);
+        EXPECT_EQ(g.width > 0, c.renders) << c.scale;
+        EXPECT_EQ(g.pixels.empty(), !c.renders) << c.scale;
+    }
+}
+
 TEST_F(FontTest, SizesBelowOnePixelAreRefused) {
     for (int size : {0, -5}) {
         try {
