@@ -101,8 +101,9 @@ TEST(ReadWholeFile, RefusesFilesAboveTheLimitOfTheirKind) {
         TempDir::write("above", "");
         ASSERT_EQ(::truncate("at-limit", static_cast<off_t>(c.limit)), 0);
         ASSERT_EQ(::truncate("above", static_cast<off_t>(c.limit + 1)), 0);
-        if (c.kind == FileKind::Config)  // the smallest limit is enough to read right up to
+        if (c.kind == FileKind::Config) {  // the smallest limit is enough to read right up to
             EXPECT_EQ(qk::readWholeFile("at-limit", c.kind).size(), c.limit);
+        }
         FileFailure failure{};
         EXPECT_EQ(failureOf("above", c.kind, failure),
                   "Cannot read file 'above': " + std::to_string(c.limit + 1) +

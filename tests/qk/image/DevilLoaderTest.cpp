@@ -13,9 +13,9 @@
 #include "qk/core/File.hpp"
 #include "qk/core/Startup.hpp"
 #include "qk/image/CachedLoader.hpp"
-#include "qk/image/ImageFiles.hpp"
 #include "qk/utils/log/BufferAppender.hpp"
 #include "qk/utils/log/Log.hpp"
+#include "support/ImageFiles.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's count of bytes held, which sees allocations inside DevIL too.

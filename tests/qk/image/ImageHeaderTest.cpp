@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "qk/image/ImageFiles.hpp"
+#include "support/ImageFiles.hpp"
 
 namespace {
 

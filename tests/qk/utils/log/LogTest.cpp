@@ -173,9 +173,10 @@ TEST_F(ConfigureLog, FifoAndDeviceAreIgnoredAtOnce) {
     for (const auto& [name, include] : cases) {
         SCOPED_TRACE(name);
         std::remove("debug.cfg");
-        if (!include)
+        if (!include) {
             ASSERT_EQ(::symlink(std::string(name) == "fifo" ? "pipe" : "/dev/zero", "debug.cfg"),
                       0);
+        }
         std::string out;
         EXPECT_FALSE(configure(include ? good + "x = " + include + "\n" : "", out));
         EXPECT_EQ(out, "");
