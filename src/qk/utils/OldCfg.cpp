@@ -71,20 +71,30 @@ CfgValue take(CfgValue& v) noexcept {
     return r;
 }
 
-void CfgField::reserveOne() {
-    if (count >= values.size())
-        Memory::realloc(values, values.empty() ? 4 : values.size() * 2, false);
+namespace {
+
+// Room for one more of count values, growing from `first` by doubling.
+void roomForOne(std::span<CfgValue>& buffer, std::size_t count, std::size_t first) {
+    if (count >= buffer.size())
+        Memory::realloc(buffer, buffer.empty() ? first : buffer.size() * 2, false);
 }
 
-void CfgField::append(CfgValue v) {
+// Appends a value that is owned already: it is freed when there is no room for it.
+void appendOwned(std::span<CfgValue>& buffer, std::size_t& count, CfgValue v, std::size_t first) {
     try {
-        reserveOne();
+        roomForOne(buffer, count, first);
     } catch (...) {
         destroy(v);
         throw;
     }
-    values[count++] = v;
+    buffer[count++] = v;
 }
+
+}  // namespace
+
+void CfgField::reserveOne() { roomForOne(values, count, 4); }
+
+void CfgField::append(CfgValue v) { appendOwned(values, count, v, 4); }
 
 void destroy(CfgField& f) noexcept {
     for (CfgValue& v : f.used()) destroy(v);
@@ -656,20 +666,9 @@ void CfgLoader::parseValues(CfgField& field, int closer, int depth) {
     field = takePending(start);
 }
 
-void CfgLoader::reservePending() {
-    if (pending_ >= scratch_.size())
-        Memory::realloc(scratch_, scratch_.empty() ? 16 : scratch_.size() * 2, false);
-}
+void CfgLoader::reservePending() { roomForOne(scratch_, pending_, 16); }
 
-void CfgLoader::pushValue(CfgValue v) {
-    try {
-        reservePending();
-    } catch (...) {
-        destroy(v);
-        throw;
-    }
-    scratch_[pending_++] = v;
-}
+void CfgLoader::pushValue(CfgValue v) { appendOwned(scratch_, pending_, v, 16); }
 
 void CfgLoader::dropPending(std::size_t start) noexcept {
     while (pending_ > start) destroy(scratch_[--pending_]);
