@@ -1,7 +1,7 @@
 #include "qk/lumera/Vfs.hpp"
 
 #include <filesystem>
-#include <streambuf>
+#include <sstream>
 #include <system_error>
 
 #include "qk/core/File.hpp"
@@ -9,40 +9,9 @@
 
 namespace qk::lumera {
 
-namespace {
-
-// The whole of a file that exists; raises qk::FileException naming it.
-std::vector<std::uint8_t> readBytes(const std::string& file) {
-    const std::string bytes = qk::readFile(file);
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-}
-
-class BytesStream final : public std::istream {
-public:
-    explicit BytesStream(std::vector<std::uint8_t> bytes)
-        : std::istream(nullptr), buffer_(std::move(bytes)) {
-        rdbuf(&buffer_);
-    }
-
-private:
-    struct Buffer final : std::streambuf {
-        explicit Buffer(std::vector<std::uint8_t> b) : bytes(std::move(b)) {
-            char* p = reinterpret_cast<char*>(bytes.data());
-            setg(p, p, p + bytes.size());
-        }
-        std::vector<std::uint8_t> bytes;
-    } buffer_;
-};
-
-}  // namespace
-
-std::unique_ptr<std::istream> streamOverBytes(std::vector<std::uint8_t> bytes) {
-    return std::make_unique<BytesStream>(std::move(bytes));
-}
-
 std::vector<std::uint8_t> DiskFolder::readAll(const std::string& name) {
     const std::string path = !name.empty() && name.front() == '/' ? name : root_ + "/" + name;
-    return readBytes(path);
+    return qk::readWholeFile(path, qk::FileKind::Font);
 }
 
 void VirtualFolder::mountDir(std::string dir) { mounts_.push_back(std::move(dir)); }
@@ -60,21 +29,24 @@ std::string VirtualFolder::find(std::string_view path) const {
 std::unique_ptr<std::istream> VirtualFolder::openConfig(std::string_view path) {
     const std::string file = find(path);
     if (file.empty()) return nullptr;
-    return streamOverBytes(readBytes(file));
+    // The stream takes the text over: read whole once, not copied again.
+    return std::make_unique<std::istringstream>(qk::readFile(file, qk::FileKind::Config));
 }
 
 std::vector<std::uint8_t> VirtualFolder::readAll(const std::string& name) {
     const std::string file = find(name);
     if (file.empty())
-        throw qk::FileException(qk::format(
-            "Cannot open file '{}' in the folder '{}': No such file or directory", name, name_));
-    return readBytes(file);
+        throw qk::FileException(
+            qk::format("Cannot open file '{}' in the folder '{}': No such file or directory", name,
+                       name_),
+            qk::FileFailure::Missing);
+    return qk::readWholeFile(file, qk::FileKind::Font);
 }
 
 std::unique_ptr<std::istream> VirtualFolder::openInput(std::string_view path) {
     const std::string file = find(path);
     if (file.empty()) return nullptr;
-    return streamOverBytes(readBytes(file));
+    return std::make_unique<std::istringstream>(qk::readFile(file, qk::FileKind::Image));
 }
 
 }  // namespace qk::lumera

@@ -3,7 +3,9 @@
 // folder, VirtualFolder: directories of the file system mounted one after another, a path
 // being looked up in each in mount order and read from the first that has it. It serves the
 // configuration linker (texts), the font manager (faces, through VfsFolder) and the image
-// loader (style images, through qk::Folder). Every file is read whole before it is used.
+// loader (style images, through qk::Folder). Every file is read whole, through
+// qk::readWholeFile as the kind its reader wants (a configuration text, a font, an image), so
+// that what is no regular file or is larger than that kind allows is refused before use.
 //
 // DiskFolder reads from one directory, for code that wants a folder of its own (font tests).
 #include <cstdint>
@@ -28,7 +30,8 @@ public:
 class DiskFolder final : public VfsFolder {
 public:
     explicit DiskFolder(std::string root = ".") : root_(std::move(root)) {}
-    // Raises qk::FileException naming the path.
+    // Reads through qk::readWholeFile as a font file (its only use so far): a missing file, one
+    // that is no regular file and one above the font limit raise qk::FileException naming it.
     std::vector<std::uint8_t> readAll(const std::string& name) override;
     const std::string& root() const noexcept { return root_; }
 
@@ -52,21 +55,20 @@ public:
     bool exists(std::string_view path) const { return !find(path).empty(); }
 
     // A configuration text as a stream over its bytes, read whole; null when no mounted
-    // directory holds the path. A file that is there but cannot be read raises
-    // qk::FileException naming it.
+    // directory holds the path. A path that is there but is no regular file, is too large or
+    // cannot be read raises qk::FileException naming it.
     std::unique_ptr<std::istream> openConfig(std::string_view path);
-    // A font face. A path that no mounted directory holds raises qk::FileException
-    // "Cannot open file '<path>' in the folder '<name>': No such file or directory".
+    // A font face, read whole. A path that no mounted directory holds raises qk::FileException
+    // "Cannot open file '<path>' in the folder '<name>': No such file or directory"; the other
+    // failures raise as openConfig's.
     std::vector<std::uint8_t> readAll(const std::string& name) override;
-    // An image file as a stream over its bytes; null when no mounted directory holds it.
+    // An image file as a stream over its bytes; null when no mounted directory holds it; the
+    // other failures raise as openConfig's.
     std::unique_ptr<std::istream> openInput(std::string_view path) override;
 
 private:
     std::string name_;
     std::vector<std::string> mounts_;
 };
-
-// An input stream over bytes it owns.
-std::unique_ptr<std::istream> streamOverBytes(std::vector<std::uint8_t> bytes);
 
 }  // namespace qk::lumera
