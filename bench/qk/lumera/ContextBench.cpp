@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,46 +18,12 @@
 #include "qk/lumera/backend/gl/Renderer.hpp"
 #include "qk/lumera/widgets/Group.hpp"
 #include "qk/zof/testing/NoOpGL.hpp"
+#include "support/lumera/WindowStub.hpp"
 
 namespace {
 
 using namespace qk::lumera;
 using qk::vec2;
-
-// What the game's "main" offers: a frame with "closeClicked" and "showCursor" of its own.
-class BenchFrame : public Widget {
-public:
-    static PropertyList& properties() {
-        static PropertyList list;
-        if (list.empty())
-            list.add(readOnlyProperty<bool, BenchFrame>("closeClicked",
-                                                        [](BenchFrame&) { return false; }));
-        return list;
-    }
-    int iterProperties(const PropertyVisitor& v) override {
-        if (const int r = Widget::iterProperties(v)) return r;
-        return properties().iterate(v);
-    }
-};
-
-class BenchWindow : public Group {
-public:
-    BenchWindow() : frame(makeWidget<BenchFrame>()) { registerSub("frame", frame.get()); }
-    static PropertyList& properties() {
-        static PropertyList list;
-        if (list.empty())
-            list.add(plainProperty<bool, BenchWindow>(
-                "showCursor", [](BenchWindow& w) { return w.showCursor; },
-                [](BenchWindow& w, bool v) { w.showCursor = v; }));
-        return list;
-    }
-    int iterProperties(const PropertyVisitor& v) override {
-        if (const int r = Group::iterProperties(v)) return r;
-        return properties().iterate(v);
-    }
-    std::shared_ptr<BenchFrame> frame;
-    bool showCursor = false;
-};
 
 // Standard output shut while a tree is built: every widget made says so on a line of its own.
 class QuietStdout {
@@ -84,12 +49,12 @@ private:
 void setUp() {
     addLumeraModules(qk::startup());
     qk::startup().initAll();
-    registerWidgetType("BenchWindow", widgetCreator<BenchWindow>());
+    test::registerWindowStub();
 }
 
 // "main" holding rows of ten boxes: about `widgets` widgets in all.
 std::unique_ptr<Config> windowOf(int widgets) {
-    std::string text = "new BenchWindow main {";
+    std::string text = "new WindowStub main {";
     for (int row = 0; row * 11 + 1 < widgets; ++row) {
         text += " new HBox {";
         for (int i = 0; i < 10; ++i) text += " new Dummy { size = 8 8; }";

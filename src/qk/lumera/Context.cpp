@@ -352,40 +352,35 @@ void GuiContext::sendTimeUpdate() {
 
 // Walks ------------------------------------------------------------------------------------
 
-int GuiContext::walkDrawingOrder(IWidget& w, const WidgetVisitor& visit,
+int GuiContext::walkDrawingOrder(IWidget& top, const WidgetVisitor& visit,
                                  const WidgetFilter& filter) {
-    if (filter && !filter(w)) return 0;
-    const bool before = w.renderBeforeChildren();
-    if (before)
-        if (const int r = visit(w)) return r;
-    struct Walk {
-        GuiContext* self;
-        const WidgetVisitor* visit;
-        const WidgetFilter* filter;
-    } walk{this, &visit, &filter};
-    const Walk* p = &walk;
-    if (const int r = w.iterChildren([p](IWidget& child) {
-            return p->self->walkDrawingOrder(child, *p->visit, *p->filter);
-        }))
-        return r;
-    return before ? 0 : visit(w);
+    return walk(top, visit, filter, false);
 }
 
-int GuiContext::walkHitOrder(IWidget& w, const WidgetVisitor& visit, const WidgetFilter& filter) {
+int GuiContext::walkHitOrder(IWidget& top, const WidgetVisitor& visit, const WidgetFilter& filter) {
+    return walk(top, visit, filter, true);
+}
+
+int GuiContext::walk(IWidget& w, const WidgetVisitor& visit, const WidgetFilter& filter,
+                     bool hitOrder) {
     if (filter && !filter(w)) return 0;
-    const bool before = w.renderBeforeChildren();
-    if (!before)
+    // Hit order is drawing order reversed: the widget on the other side of its children,
+    // the children back to front.
+    const bool widgetFirst = w.renderBeforeChildren() != hitOrder;
+    if (widgetFirst)
         if (const int r = visit(w)) return r;
     struct Walk {
         GuiContext* self;
         const WidgetVisitor* visit;
         const WidgetFilter* filter;
-    } walk{this, &visit, &filter};
-    const Walk* p = &walk;
-    if (const int r = forChildrenReversed(
-            w, [p](IWidget& child) { return p->self->walkHitOrder(child, *p->visit, *p->filter); }))
-        return r;
-    return before ? visit(w) : 0;
+        bool hitOrder;
+    } state{this, &visit, &filter, hitOrder};
+    const Walk* p = &state;
+    const WidgetVisitor next = [p](IWidget& child) {
+        return p->self->walk(child, *p->visit, *p->filter, p->hitOrder);
+    };
+    if (const int r = hitOrder ? forChildrenReversed(w, next) : w.iterChildren(next)) return r;
+    return widgetFirst ? 0 : visit(w);
 }
 
 int GuiContext::forChildrenReversed(IWidget& w, const WidgetVisitor& f) {

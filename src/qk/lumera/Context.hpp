@@ -211,6 +211,7 @@ private:
     void attach(IWidget* parent, WidgetTree& node);
     // Empties the name scope and the open containers; what was open, for a message.
     std::string clearOpenState();
+    int walk(IWidget& w, const WidgetVisitor& visit, const WidgetFilter& filter, bool hitOrder);
     // Calls f on w's children in reverse child order; stops at the first non-zero answer.
     int forChildrenReversed(IWidget& w, const WidgetVisitor& f);
 

@@ -135,8 +135,9 @@ TEST_F(Linker, FilesThatCannotBeLoaded) {
     EXPECT_EQ(widgetNames(*load("missing-import.cfg")), (std::vector<std::string>{"main", "b"}));
     // A path that is there but no file: why, then the same line.
     EXPECT_EQ(load("folder.cfg"), nullptr);
-    EXPECT_THAT(err, HasSubstr("folder.cfg"));
-    EXPECT_THAT(err, HasSubstr("Could not load 'folder.cfg'\n"));
+    EXPECT_THAT(err,
+                ::testing::MatchesRegex("Cannot read file '.*/folder.cfg': not a regular file.*\n"
+                                        "Could not load 'folder.cfg'\n"));
 }
 
 TEST_F(Linker, EveryCallReadsEveryFileAgain) {

@@ -1,6 +1,7 @@
 #pragma once
 // Widgets for the tests of the GUI context: a container that writes down the events it gets,
-// and composite stand-ins with a named sub-widget or without a children container.
+// and a composite stand-in without a children container (the window stand-in with a named
+// sub-widget is the test support's).
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -9,9 +10,9 @@
 
 #include "qk/core/Format.hpp"
 #include "qk/lumera/Context.hpp"
-#include "qk/lumera/Property.hpp"
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/Group.hpp"
+#include "support/lumera/WindowStub.hpp"
 
 namespace qk::lumera::test {
 
@@ -97,51 +98,6 @@ private:
     mutable std::string lastName = "?";
 };
 
-// The inner widget of a Shell, with the properties a window frame has.
-class FrameStub : public Widget {
-public:
-    std::string_view widgetTypeName() const override { return "FrameStub"; }
-    static PropertyList& properties() {
-        static PropertyList list;
-        if (list.empty()) {
-            list.add(readOnlyProperty<bool, FrameStub>(
-                "closeClicked", [](FrameStub& f) { return f.closeClicked; }));
-            list.add(plainProperty<std::string, FrameStub>(
-                "title", [](FrameStub& f) { return f.title; },
-                [](FrameStub& f, std::string t) { f.title = std::move(t); }));
-        }
-        return list;
-    }
-    int iterProperties(const PropertyVisitor& visitor) override {
-        if (const int r = Widget::iterProperties(visitor)) return r;
-        return properties().iterate(visitor);
-    }
-    bool closeClicked = false;
-    std::string title;
-};
-
-// A composite stand-in: it owns a FrameStub offered as the sub-widget "frame" and has the bool
-// property "showCursor" of its own.
-class Shell : public Group {
-public:
-    Shell() : frame(makeWidget<FrameStub>()) { registerSub("frame", frame.get()); }
-    std::string_view widgetTypeName() const override { return "Shell"; }
-    static PropertyList& properties() {
-        static PropertyList list;
-        if (list.empty())
-            list.add(plainProperty<bool, Shell>(
-                "showCursor", [](Shell& s) { return s.showCursor; },
-                [](Shell& s, bool v) { s.showCursor = v; }));
-        return list;
-    }
-    int iterProperties(const PropertyVisitor& visitor) override {
-        if (const int r = Group::iterProperties(visitor)) return r;
-        return properties().iterate(visitor);
-    }
-    std::shared_ptr<FrameStub> frame;
-    bool showCursor = false;
-};
-
 // A composite whose definition has no children container: it offers none.
 class NoChildren : public Group {
 public:
@@ -154,7 +110,7 @@ public:
 // The factory entries of the widgets above.
 inline void registerContextFakes() {
     registerWidgetType("Tracer", widgetCreator<Tracer>());
-    registerWidgetType("Shell", widgetCreator<Shell>());
+    registerWindowStub();
     registerWidgetType("NoChildren", widgetCreator<NoChildren>());
 }
 

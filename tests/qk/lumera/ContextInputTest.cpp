@@ -122,6 +122,15 @@ Lines pressAt15(int bit) {
             line("a1", "3,3", "^"),     line("a", "5,5", "^"), line("root", "15,15", "^")};
 }
 
+// A mouse record as it is, for what the injector's own records never are.
+qk::MouseInput mouseRecord(qk::MouseInput::Type type, std::uint32_t button, int x, int y) {
+    qk::MouseInput r;
+    r.type = type;
+    r.button = button;
+    r.position = qk::vec2i(x, y);
+    return r;
+}
+
 TEST_F(Input, ScriptedRecordsAndTheEventsTheyBecome) {
     struct Case {
         const char* what;
@@ -176,13 +185,7 @@ TEST_F(Input, ScriptedRecordsAndTheEventsTheyBecome) {
                    "root press 8 at 45,20 ^"}}})},
         {"a press record that carries another position: the last move's counts",
          [](InputInjector& i) { i.move(45, 20); },
-         [](InputInjector& i) {
-             qk::MouseInput r;
-             r.type = qk::MouseInput::Down;
-             r.button = 2;
-             r.position = qk::vec2i(15, 15);
-             i.record(r);
-         },
+         [](InputInjector& i) { i.record(mouseRecord(qk::MouseInput::Down, 2, 15, 15)); },
          perBit("press", "45,20",
                 {{2,
                   {"root press 2 at 45,20 v", "b press 2 at 5,10 v", "b press 2 at 5,10 ^",
@@ -190,9 +193,7 @@ TEST_F(Input, ScriptedRecordsAndTheEventsTheyBecome) {
         {"a mouse record of no known type changes nothing",
          [](InputInjector& i) { i.move(45, 20); },
          [](InputInjector& i) {
-             qk::MouseInput r;
-             r.type = static_cast<qk::MouseInput::Type>(7);
-             i.record(r);
+             i.record(mouseRecord(static_cast<qk::MouseInput::Type>(7), 1, 0, 0));
          },
          {}},
     };

@@ -61,7 +61,7 @@ protected:
 TEST_F(Frames, AConfigurationLoadedFromAMountedDirectoryRunsItsFrames) {
     qktest::TempDir dir;
     qktest::TempDir::write(dir.path() + "/gui.cfg",
-                           "new Shell main { new Tracer glview; }\nnew Tracer .status;");
+                           "new WindowStub main { new Tracer glview; }\nnew Tracer .status;");
     std::filesystem::create_directory(dir.path() + "/sub");
     d.gui.setVfsRoot(dir.path() + "/sub");  // holds nothing: the second mount has the file
     d.gui.mountDir(dir.path());
@@ -69,10 +69,10 @@ TEST_F(Frames, AConfigurationLoadedFromAMountedDirectoryRunsItsFrames) {
     d.useConfig(loadGuiConfig("gui.cfg"));
     d.frame();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "Creating widget: Shell\nCreating widget: Tracer\nCreating widget: Tracer\n");
+              "Creating widget: WindowStub\nCreating widget: Tracer\nCreating widget: Tracer\n");
     ASSERT_NE(d.gui.root(), nullptr);
     EXPECT_EQ(d.gui.root()->dump(""),
-              "\n  retained qk.lumera.test.Shell\n    retained qk.lumera.test.Tracer\n"
+              "\n  retained qk.lumera.test.WindowStub\n    retained qk.lumera.test.Tracer\n"
               "  retained qk.lumera.test.Tracer");
     // Built once: later frames of the same configuration keep the widgets.
     IWidget* glview = d.gui.root()->find("main.glview");
@@ -115,7 +115,7 @@ TEST_F(Frames, ScopedNames) {
 }
 
 TEST_F(Frames, NamedRetrievalsResolveInTheScope) {
-    d.useConfig("new Shell main { new Tracer frame; } new Tracer frame; new Tracer other;");
+    d.useConfig("new WindowStub main { new Tracer frame; } new Tracer frame; new Tracer other;");
     quietFrame([](GuiContext& g) {
         g.pushNameScope("main");
         Tracer& inMain = g.retrieveWidget<Tracer>("frame");
@@ -271,7 +271,7 @@ TEST_F(Frames, TheFirstTimeUpdateCountsFromTheFirstBegin) {
 }
 
 TEST_F(Frames, PropertiesByScopedPathAndTheirErrors) {
-    d.useConfig("new Shell main;");
+    d.useConfig("new WindowStub main;");
     quietFrame([](GuiContext& g) {
         g.pushNameScope("main");
         EXPECT_FALSE(g.getProperty<bool>("frame.closeClicked"));
@@ -279,7 +279,7 @@ TEST_F(Frames, PropertiesByScopedPathAndTheirErrors) {
         g.setProperty<std::string>("frame.title", "Travane");
         g.popNameScope();
     });
-    auto& shell = dynamic_cast<test::Shell&>(*d.gui.root()->find("main"));
+    auto& shell = dynamic_cast<test::WindowStub&>(*d.gui.root()->find("main"));
     EXPECT_TRUE(shell.showCursor);
     EXPECT_EQ(shell.frame->title, "Travane");
     shell.frame->closeClicked = true;
