@@ -192,6 +192,11 @@ void GuiContext::openNode(WidgetTree& node, std::string_view subName) {
     subNameStack.emplace_back(subName);
 }
 
+void GuiContext::openCurrent(std::string_view subName) {
+    if (currentNode_ == nullptr) throwLumeraException("openCurrent: no frame has begun");
+    openNode(*currentNode_, subName);
+}
+
 IWidget& GuiContext::overlay() {
     if (!root_) throwLumeraException("overlay: there is no widget tree before the first begin");
     WidgetTree& node = root_->get("overlay");

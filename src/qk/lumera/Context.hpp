@@ -116,7 +116,8 @@ public:
     // Containers: the next unnamed retrievals go under the opened node, their widgets into
     // its widget's child container for subName. A widget without that container raises.
     virtual void openNode(WidgetTree& node, std::string_view subName);
-    virtual void openCurrent(std::string_view subName) { openNode(*currentNode_, subName); }
+    // openNode on the node of the last retrieval (the root right after begin).
+    virtual void openCurrent(std::string_view subName);
     // The widget of the top-level node "overlay", where pop-ups go; raises without one.
     virtual IWidget& overlay();
     virtual void addToOverlay(IWidget& w) { overlay().addChild(w); }

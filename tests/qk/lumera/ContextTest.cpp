@@ -27,21 +27,21 @@ using test::traceLog;
 using test::Tracer;
 using ::testing::HasSubstr;
 
+// The message of the error that f raises; empty when it raises none.
+template <class F>
+std::string errorMessage(F&& f) {
+    try {
+        f();
+    } catch (const qk::Exception& e) {
+        return e.message();
+    }
+    return {};
+}
+
 class Frames : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::registerContextFakes(); }
     void SetUp() override { traceLog.clear(); }
-
-    // The message of the LumeraException that f raises; empty when it raises none.
-    template <class F>
-    static std::string errorOf(F&& f) {
-        try {
-            f();
-        } catch (const qk::Exception& e) {
-            return e.message();
-        }
-        return {};
-    }
 
     // A frame whose body runs under ::testing::internal::CaptureStdout; what it printed.
     std::string quietFrame(const std::function<void(GuiContext&)>& body) {
@@ -108,10 +108,10 @@ TEST_F(Frames, ScopedNames) {
     d.gui.pushNameScope("main");
     EXPECT_EQ(d.gui.scopedName(std::string(251, 'n'), buffer).size(), 256u);
     const std::string tooLong = "Preallocated buffer is too small in qk.utils.Memory.append";
-    EXPECT_EQ(errorOf([&] { d.gui.scopedName(std::string(252, 'n'), buffer); }), tooLong);
+    EXPECT_EQ(errorMessage([&] { d.gui.scopedName(std::string(252, 'n'), buffer); }), tooLong);
     d.gui.popNameScope();
-    EXPECT_EQ(errorOf([&] { d.gui.scopedName(std::string(257, 'n'), buffer); }), tooLong);
-    EXPECT_THAT(errorOf([&] { d.gui.popNameScope(); }), HasSubstr("no name scope is pushed"));
+    EXPECT_EQ(errorMessage([&] { d.gui.scopedName(std::string(257, 'n'), buffer); }), tooLong);
+    EXPECT_THAT(errorMessage([&] { d.gui.popNameScope(); }), HasSubstr("no name scope is pushed"));
 }
 
 TEST_F(Frames, NamedRetrievalsResolveInTheScope) {
@@ -123,9 +123,9 @@ TEST_F(Frames, NamedRetrievalsResolveInTheScope) {
         EXPECT_EQ(inMain.treeNode, &g.root()->get("main.frame"));
         EXPECT_EQ(top.treeNode, &g.root()->get("frame"));
         EXPECT_EQ(g.currentNode(), top.treeNode);
-        EXPECT_THAT(errorOf([&] { g.retrieveWidget<Tracer>("other"); }),
+        EXPECT_THAT(errorMessage([&] { g.retrieveWidget<Tracer>("other"); }),
                     HasSubstr("The name 'other' was not found in the 'main' namespace"));
-        EXPECT_EQ(errorOf([&] { g.retrieveWidget<Tracer>(std::string(300, 'x')); }),
+        EXPECT_EQ(errorMessage([&] { g.retrieveWidget<Tracer>(std::string(300, 'x')); }),
                   "Preallocated buffer is too small in qk.utils.Memory.append");
         g.popNameScope();
     });
@@ -303,7 +303,7 @@ TEST_F(Frames, PropertiesByScopedPathAndTheirErrors) {
         {[&] { g.setProperty<bool>("frame.closeClicked", false); },
          "Proprty 'closeClicked' is read-only"},
     };
-    for (const Case& c : cases) EXPECT_EQ(errorOf(c.access), c.message);
+    for (const Case& c : cases) EXPECT_EQ(errorMessage(c.access), c.message);
     d.gui.popNameScope();
 }
 
@@ -314,13 +314,13 @@ TEST_F(Frames, TypeDefinitionsAndTheOverlay) {
     quietFrame([](GuiContext&) {});
     const WidgetTypeSpec& panel = d.gui.getWidgetTypeSpec("Panel");
     EXPECT_EQ(&panel, d.config()->types[0].get()) << "the first definition of the name";
-    EXPECT_EQ(errorOf([&] { d.gui.getWidgetTypeSpec("panel"); }),
+    EXPECT_EQ(errorMessage([&] { d.gui.getWidgetTypeSpec("panel"); }),
               "Custom widget 'panel' not defined in the config");
     const std::string noOverlay = "The name 'overlay' was not found in the '' namespace";
     auto popup = makeWidget<Tracer>();
-    EXPECT_EQ(errorOf([&] { d.gui.overlay(); }), noOverlay);
-    EXPECT_EQ(errorOf([&] { d.gui.addToOverlay(*popup); }), noOverlay);
-    EXPECT_EQ(errorOf([&] { d.gui.openOverlay(); }), noOverlay);
+    EXPECT_EQ(errorMessage([&] { d.gui.overlay(); }), noOverlay);
+    EXPECT_EQ(errorMessage([&] { d.gui.addToOverlay(*popup); }), noOverlay);
+    EXPECT_EQ(errorMessage([&] { d.gui.openOverlay(); }), noOverlay);
 
     d.useConfig("new Group main; new Group overlay;");
     quietFrame([&](GuiContext& g) {
@@ -386,8 +386,21 @@ TEST_F(Frames, TheProgramsFontManagerReadsFacesThroughTheMountedFolder) {
 
 // Faults of the frame cycle -----------------------------------------------------------------
 
+TEST(Context, ANewContextHoldsNothingAndHasSeenNoMouse) {
+    GuiContext g;
+    EXPECT_FALSE(g.mousePos().isValid());
+    EXPECT_EQ(g.root(), nullptr);
+    EXPECT_EQ(g.config(), nullptr);
+    EXPECT_FALSE(g.retained());
+    EXPECT_EQ(g.scope(), "");
+    EXPECT_TRUE(g.focusChain().empty() && g.hovered().empty());
+    EXPECT_TRUE(g.globalHandlers.empty());
+    EXPECT_THAT(errorMessage([&] { g.openCurrent(""); }), HasSubstr("no frame has begun"));
+    EXPECT_THAT(errorMessage([&] { g.retrieveWidget<Dummy>(); }), HasSubstr("no frame has begun"));
+}
+
 TEST_F(Frames, BeginWithoutAConfigurationRaises) {
-    EXPECT_THAT(errorOf([&] { d.begin(); }), HasSubstr("there is no GUI configuration"));
+    EXPECT_THAT(errorMessage([&] { d.begin(); }), HasSubstr("there is no GUI configuration"));
     EXPECT_THROW(d.gui.begin(nullptr), LumeraException);
     EXPECT_EQ(d.gui.root(), nullptr);
     // The program's own context is there without anything installed.
@@ -397,36 +410,36 @@ TEST_F(Frames, BeginWithoutAConfigurationRaises) {
 TEST_F(Frames, ANodeWithAWidgetOfAnotherTypeRaisesNamingBoth) {
     d.useConfig("new Dummy d; e;");
     quietFrame([&](GuiContext& g) {
-        EXPECT_EQ(errorOf([&] { g.retrieveWidget<Group>("d"); }),
+        EXPECT_EQ(errorMessage([&] { g.retrieveWidget<Group>("d"); }),
                   "retrieveWidget: the widget of 'd' is a qk.lumera.Dummy, not a qk.lumera.Group");
         g.enableRetained();
         g.retrieveWidget<Dummy>("d");
-        EXPECT_THAT(errorOf([&] { g.retrieveWidget<Tracer>("d"); }),
+        EXPECT_THAT(errorMessage([&] { g.retrieveWidget<Tracer>("d"); }),
                     HasSubstr("is a qk.lumera.Dummy, not a qk.lumera.test.Tracer"));
         g.disableRetained();
     });
     // A type the factory does not know is named.
     struct Unregistered : Widget {};
     quietFrame([&](GuiContext& g) {
-        EXPECT_THAT(errorOf([&] { g.retrieveWidget<Unregistered>("e"); }),
+        EXPECT_THAT(errorMessage([&] { g.retrieveWidget<Unregistered>("e"); }),
                     HasSubstr("Unknown widget type 'Unregistered'"));
     });
 }
 
 TEST_F(Frames, AMissingChildContainerRaisesNamingClassAndSubName) {
     d.useConfig("new NoChildren shut { new Dummy inner; } new Group g;");
-    EXPECT_THAT(errorOf([&] { quietFrame([](GuiContext&) {}); }),
+    EXPECT_THAT(errorMessage([&] { quietFrame([](GuiContext&) {}); }),
                 HasSubstr("a qk.lumera.test.NoChildren has no child container ''"));
     d.useConfig("new NoChildren shut; new Group g;");
     quietFrame([&](GuiContext& g) {
         auto& shut = g.retrieveWidget<test::NoChildren>("shut");
-        EXPECT_THAT(errorOf([&] { shut.open(""); }),
+        EXPECT_THAT(errorMessage([&] { shut.open(""); }),
                     HasSubstr("a qk.lumera.test.NoChildren has no child container ''"));
         auto& group = g.retrieveWidget<Group>("g");
-        EXPECT_THAT(errorOf([&] { group.open("body"); }),
+        EXPECT_THAT(errorMessage([&] { group.open("body"); }),
                     HasSubstr("a qk.lumera.Group has no child container 'body'"));
         // Nothing was left open by the refused opens.
-        EXPECT_THAT(errorOf([&] { g.close(); }), HasSubstr("no container is open"));
+        EXPECT_THAT(errorMessage([&] { g.close(); }), HasSubstr("no container is open"));
     });
 }
 
@@ -436,7 +449,7 @@ TEST_F(Frames, AFrameEndingWithAScopeOrContainerOpenRaisesAndTheNextIsNotShifted
     d.begin();
     d.gui.pushNameScope("main");
     d.gui.retrieveWidget<Group>("main").open("");
-    const std::string message = errorOf([&] { d.end(); });
+    const std::string message = errorMessage([&] { d.end(); });
     EXPECT_THAT(message, HasSubstr("the name scope 'main' (1 pushed) and 1 container ('main')"));
     EXPECT_THAT(message, HasSubstr("still open at the end of the frame"));
     // The next frame starts from the top: "main" is the top-level one again, and an unnamed
