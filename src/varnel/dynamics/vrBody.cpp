@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qk/core/Format.hpp"
+
 #include "varnel/collision/nbody/vrBroadPhase.hpp"
 #include "varnel/collision/shapes/vrEdge.hpp"
 #include "varnel/collision/shapes/vrFluidParticle.hpp"
+#include "varnel/common/vrChecks.hpp"
 #include "varnel/common/vrConstants.hpp"
 #include "varnel/dynamics/joints/vrJoint.hpp"
 #include "varnel/vrWorld.hpp"
@@ -112,7 +115,7 @@ void vrBody::unlink(vrShape* shape) {
 }
 
 vrShape* vrBody::createShape(const vrShapeDef& def) {
-    if (locked()) return nullptr;
+    if (locked() || world_->isNotifyingDestruction()) return nullptr;
     if (def.type == edgeShape) return createEdgeChain(def);
     std::unique_ptr<vrShape> shape = vrShape::create(def);
     vrShape* s = shape.get();
@@ -171,7 +174,7 @@ vrShape* vrBody::createEdgeChain(const vrShapeDef& def) {
 }
 
 void vrBody::destroyShape(vrShape* shape) {
-    if (locked() || !shape) return;
+    if (locked() || world_->isNotifyingDestruction() || !shape) return;
     unlink(shape);
 }
 
@@ -192,6 +195,9 @@ void vrBody::updateStatic() {
 
 void vrBody::setMass(const vrMassData& massData) {
     if (locked()) return;
+    checkFinite("setMass", "mass", massData.mass);
+    checkFinite("setMass", "centre of mass", massData.center);
+    checkFinite("setMass", "inertia", massData.I);
     invMass_ = 0.0f;
     I = 0.0f;
     invI = 0.0f;
@@ -207,32 +213,41 @@ void vrBody::setMass(const vrMassData& massData) {
 
 void vrBody::setMassFromShapes() {
     if (locked()) return;
-    mass_ = 0.0f;
-    invMass_ = 0.0f;
-    I = 0.0f;
-    invI = 0.0f;
+    float mass = 0.0f;
+    float invMass = 0.0f;
+    float inertia = 0.0f;
     vrVec2 center;
     for (vrShape* s = shapeList_; s; s = s->next) {
         vrMassData md;
         s->computeMass(md);
-        mass_ += md.mass;
+        mass += md.mass;
         center += md.mass * md.center;
-        I += md.I;
+        inertia += md.I;
     }
-    if (mass_ > 0.0f) {
-        invMass_ = 1.0f / mass_;
-        center = invMass_ * center;
+    if (mass > 0.0f) {
+        invMass = 1.0f / mass;
+        center = invMass * center;
     }
-    if (I > 0.0f && (flags & fixedRotationFlag) == 0) {
-        I -= mass_ * dot(center, center);  // from the body origin to the centre of mass
+    if (inertia > 0.0f && (flags & fixedRotationFlag) == 0) {
+        inertia -= mass * dot(center, center);  // from the body origin to the centre of mass
     } else {
-        I = 0.0f;
+        inertia = 0.0f;
     }
+    // Shapes far larger than any world overflow their sums: the body is left as it was.
+    if (!std::isfinite(mass) || !center.isValid() || !std::isfinite(inertia)) {
+        throw vrInvalidValueException(
+            qk::format("setMassFromShapes: the shapes' mass {}, centre ({}, {}) and inertia {} "
+                       "must be finite",
+                       mass, center.x, center.y, inertia));
+    }
+    mass_ = mass;
+    invMass_ = invMass;
     // Rounding in the shift can leave nothing, or less than nothing, of a tiny inertia far from
     // the origin: such a body does not turn rather than turning with an infinite or negative
     // response.
-    if (I > 0.0f) {
-        invI = 1.0f / I;
+    if (inertia > 0.0f) {
+        I = inertia;
+        invI = 1.0f / inertia;
     } else {
         I = 0.0f;
         invI = 0.0f;
@@ -245,6 +260,8 @@ void vrBody::setMassFromShapes() {
 
 bool vrBody::setTransform(vrVec2 position, float angle) {
     if (locked()) return false;
+    checkFinite("setTransform", "position", position);
+    checkFinite("setTransform", "angle", angle);
     if (isFrozen()) return false;
     transform.position = position;
     transform.R.setAngle(angle);
@@ -261,16 +278,30 @@ bool vrBody::setTransform(vrVec2 position, float angle) {
 }
 
 void vrBody::setPosition(vrVec2 point) {
+    checkFinite("setPosition", "position", point);
     sweep.c0 = sweep.c = point;
     synchronizeTransform();
 }
 
 void vrBody::setAngle(float angle) {
+    checkFinite("setAngle", "angle", angle);
     sweep.a0 = sweep.a = angle;
     synchronizeTransform();
 }
 
+void vrBody::setLinearVelocity(vrVec2 velocity) {
+    checkFinite("setLinearVelocity", "velocity", velocity);
+    linearVelocity = velocity;
+}
+
+void vrBody::setAngularVelocity(float velocity) {
+    checkFinite("setAngularVelocity", "velocity", velocity);
+    angularVelocity = velocity;
+}
+
 void vrBody::applyForce(vrVec2 f, vrVec2 point) {
+    checkFinite("applyForce", "force", f);
+    checkFinite("applyForce", "point", point);
     if (isSleeping()) wakeUp();
     force += f;
     torque += cross(point - sweep.c, f);
@@ -285,11 +316,14 @@ void vrBody::applyParticleForce(const vrFluidParticle& particle) {
 }
 
 void vrBody::applyTorque(float t) {
+    checkFinite("applyTorque", "torque", t);
     if (isSleeping()) wakeUp();
     torque += t;
 }
 
 void vrBody::applyImpulse(vrVec2 impulse, vrVec2 point) {
+    checkFinite("applyImpulse", "impulse", impulse);
+    checkFinite("applyImpulse", "point", point);
     if (isSleeping()) wakeUp();
     linearVelocity += invMass_ * impulse;
     angularVelocity += invI * cross(point - sweep.c, impulse);

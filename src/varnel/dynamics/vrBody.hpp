@@ -48,16 +48,25 @@ public:
     // Nothing while the world is locked.
     void destroyShape(vrShape* shape);
     void setMass(const vrMassData& massData);
+    // Raises vrInvalidValueException, leaving the body as it was, when the shapes' sums are not
+    // finite.
     void setMassFromShapes();
     // False for a frozen body, while the world is locked (the body does not move), and when a
     // shape leaves the world box (the body is then frozen).
     bool setTransform(vrVec2 position, float angle);
     vrVec2 position() const { return transform.position; }  // the origin, not the centre of mass
     // Places the centre of mass at point. The body is teleported: the sweep starts there too.
+    // The setters and the apply operations raise vrInvalidValueException for a value that is
+    // not finite and leave the body as it was; so do setMass and setTransform.
     void setPosition(vrVec2 point);
     float angle() const { return sweep.a; }
     // Turns the body to angle, teleported like setPosition.
     void setAngle(float angle);
+    // The checked form of a write to linearVelocity or angularVelocity. A direct write is not
+    // checked; a non-finite velocity so written spreads to what the body touches, but never to
+    // a static body.
+    void setLinearVelocity(vrVec2 velocity);
+    void setAngularVelocity(float velocity);
     vrVec2 worldCenter() const { return sweep.c; }
     vrVec2 localCenter() const { return sweep.localCenter; }
     void applyForce(vrVec2 f, vrVec2 point);

@@ -12,6 +12,10 @@ namespace {
 // The two-point matrix is used only while it is well conditioned.
 constexpr float maxConditionNumber = 100.0f;
 
+// A zero effective mass (a body of mass 0 but some inertia, pushed through its centre) gives
+// impulse 0, as the joints do, rather than 1/0.
+float invOrZero(float k) { return k != 0.0f ? 1.0f / k : 0.0f; }
+
 }  // namespace
 
 vrContactSolver::vrContactSolver(const vrTimeStep& step_, vrContact* const* contacts,
@@ -72,12 +76,12 @@ void vrContactSolver::reset(const vrTimeStep& step_, vrContact* const* contacts,
 
             const float rn1 = cross(cp.r1, normal);
             const float rn2 = cross(cp.r2, normal);
-            cp.normalMass = 1.0f / (im1 + im2 + iI1 * rn1 * rn1 + iI2 * rn2 * rn2);
+            cp.normalMass = invOrZero(im1 + im2 + iI1 * rn1 * rn1 + iI2 * rn2 * rn2);
             cp.equalizedMass =
-                1.0f / (m1 * im1 + m2 * im2 + m1 * iI1 * rn1 * rn1 + m2 * iI2 * rn2 * rn2);
+                invOrZero(m1 * im1 + m2 * im2 + m1 * iI1 * rn1 * rn1 + m2 * iI2 * rn2 * rn2);
             const float rt1 = cross(cp.r1, tangent);
             const float rt2 = cross(cp.r2, tangent);
-            cp.tangentMass = 1.0f / (im1 + im2 + iI1 * rt1 * rt1 + iI2 * rt2 * rt2);
+            cp.tangentMass = invOrZero(im1 + im2 + iI1 * rt1 * rt1 + iI2 * rt2 * rt2);
 
             cp.velocityBias = 0.0f;
             if (cp.separation > 0.0f) {
@@ -124,10 +128,14 @@ void vrContactSolver::initVelocityConstraints(const vrTimeStep& step_) {
                 cp.normalImpulse *= step_.dtRatio;
                 cp.tangentImpulse *= step_.dtRatio;
                 const vrVec2 P = cp.normalImpulse * normal + cp.tangentImpulse * tangent;
-                b1->angularVelocity -= iI1 * cross(cp.r1, P);
-                b1->linearVelocity -= im1 * P;
-                b2->angularVelocity += iI2 * cross(cp.r2, P);
-                b2->linearVelocity += im2 * P;
+                if (!b1->isStatic) {
+                    b1->angularVelocity -= iI1 * cross(cp.r1, P);
+                    b1->linearVelocity -= im1 * P;
+                }
+                if (!b2->isStatic) {
+                    b2->angularVelocity += iI2 * cross(cp.r2, P);
+                    b2->linearVelocity += im2 * P;
+                }
             }
         } else {
             for (std::int32_t j = 0; j < c.pointCount; ++j) {
@@ -227,10 +235,16 @@ void vrContactSolver::solveVelocityConstraints() {
             cp.tangentImpulse = newImpulse;
         }
 
-        b1->linearVelocity = v1;
-        b1->angularVelocity = w1;
-        b2->linearVelocity = v2;
-        b2->angularVelocity = w2;
+        // A static body takes nothing back: 0 x NaN is NaN, and what one body holds must not
+        // reach every other body resting on the same ground.
+        if (!b1->isStatic) {
+            b1->linearVelocity = v1;
+            b1->angularVelocity = w1;
+        }
+        if (!b2->isStatic) {
+            b2->linearVelocity = v2;
+            b2->angularVelocity = w2;
+        }
     }
 }
 
@@ -270,12 +284,16 @@ bool vrContactSolver::solvePositionConstraints(float baumgarteFactor) {
             const float impulse = -cp.equalizedMass * C;
             const vrVec2 P = impulse * normal;
 
-            b1->sweep.c -= im1 * P;
-            b1->sweep.a -= iI1 * cross(r1, P);
-            b1->synchronizeTransform();
-            b2->sweep.c += im2 * P;
-            b2->sweep.a += iI2 * cross(r2, P);
-            b2->synchronizeTransform();
+            if (!b1->isStatic) {
+                b1->sweep.c -= im1 * P;
+                b1->sweep.a -= iI1 * cross(r1, P);
+                b1->synchronizeTransform();
+            }
+            if (!b2->isStatic) {
+                b2->sweep.c += im2 * P;
+                b2->sweep.a += iI2 * cross(r2, P);
+                b2->synchronizeTransform();
+            }
         }
     }
     return minSeparation >= -contactPositionTolerance;

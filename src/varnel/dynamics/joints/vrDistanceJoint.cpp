@@ -56,10 +56,14 @@ void vrDistanceJoint::initVelocityConstraints(vrTimeStep step) {
     if (step.warmStarting) {
         impulse *= step.dtRatio;
         const vrVec2 P = impulse * u;
-        b1->linearVelocity -= b1->invMass() * P;
-        b1->angularVelocity -= b1->invI * cross(r1, P);
-        b2->linearVelocity += b2->invMass() * P;
-        b2->angularVelocity += b2->invI * cross(r2, P);
+        if (!b1->isStatic) {
+            b1->linearVelocity -= b1->invMass() * P;
+            b1->angularVelocity -= b1->invI * cross(r1, P);
+        }
+        if (!b2->isStatic) {
+            b2->linearVelocity += b2->invMass() * P;
+            b2->angularVelocity += b2->invI * cross(r2, P);
+        }
     } else {
         impulse = 0.0f;
     }
@@ -77,10 +81,14 @@ void vrDistanceJoint::solveVelocityConstraints(vrTimeStep) {
     impulse += lambda;
 
     const vrVec2 P = lambda * u;
-    b1->linearVelocity -= b1->invMass() * P;
-    b1->angularVelocity -= b1->invI * cross(r1, P);
-    b2->linearVelocity += b2->invMass() * P;
-    b2->angularVelocity += b2->invI * cross(r2, P);
+    if (!b1->isStatic) {
+        b1->linearVelocity -= b1->invMass() * P;
+        b1->angularVelocity -= b1->invI * cross(r1, P);
+    }
+    if (!b2->isStatic) {
+        b2->linearVelocity += b2->invMass() * P;
+        b2->angularVelocity += b2->invI * cross(r2, P);
+    }
 }
 
 bool vrDistanceJoint::solvePositionConstraints(float) {
@@ -98,12 +106,16 @@ bool vrDistanceJoint::solvePositionConstraints(float) {
     u = d;
 
     const vrVec2 P = lambda * u;
-    b1->sweep.c -= b1->invMass() * P;
-    b1->sweep.a -= b1->invI * cross(r1, P);
-    b2->sweep.c += b2->invMass() * P;
-    b2->sweep.a += b2->invI * cross(r2, P);
-    b1->synchronizeTransform();
-    b2->synchronizeTransform();
+    if (!b1->isStatic) {
+        b1->sweep.c -= b1->invMass() * P;
+        b1->sweep.a -= b1->invI * cross(r1, P);
+        b1->synchronizeTransform();
+    }
+    if (!b2->isStatic) {
+        b2->sweep.c += b2->invMass() * P;
+        b2->sweep.a += b2->invI * cross(r2, P);
+        b2->synchronizeTransform();
+    }
     return std::fabs(C) < linearSlop;
 }
 

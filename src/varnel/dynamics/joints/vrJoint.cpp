@@ -4,6 +4,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include "varnel/common/vrChecks.hpp"
+#include "varnel/common/vrConstants.hpp"
 #include "varnel/dynamics/joints/vrDistanceJoint.hpp"
 #include "varnel/dynamics/joints/vrGearJoint.hpp"
 #include "varnel/dynamics/joints/vrLineJoint.hpp"
@@ -19,6 +21,89 @@ namespace {
 
 // The definition taken as the class its type names; a definition of another class is refused
 // before any constructor reads from it.
+constexpr const char* creating = "createJoint";
+
+// The fields each kind reads from its definition: unset ones (NaN) among them. The limit and
+// motor values are read only while the limit or the motor is on.
+void checkFields(const vrDistanceJointDef& def) {
+    checkFinite(creating, "localAnchor1", def.localAnchor1);
+    checkFinite(creating, "localAnchor2", def.localAnchor2);
+    checkNotNegative(creating, "length", def.length);
+    checkFinite(creating, "frequencyHz", def.frequencyHz);
+    if (def.frequencyHz > 0.0f) checkNotNegative(creating, "dampingRatio", def.dampingRatio);
+}
+
+void checkFields(const vrRevoluteJointDef& def) {
+    checkFinite(creating, "localAnchor1", def.localAnchor1);
+    checkFinite(creating, "localAnchor2", def.localAnchor2);
+    checkFinite(creating, "referenceAngle", def.referenceAngle);
+    if (def.enableLimit) {
+        checkFinite(creating, "lowerAngle", def.lowerAngle);
+        checkFinite(creating, "upperAngle", def.upperAngle);
+    }
+    if (def.enableMotor) {
+        checkFinite(creating, "motorSpeed", def.motorSpeed);
+        checkFinite(creating, "maxMotorTorque", def.maxMotorTorque);
+    }
+}
+
+template <class Def>
+void checkSlidingFields(const Def& def) {
+    checkFinite(creating, "localAnchor1", def.localAnchor1);
+    checkFinite(creating, "localAnchor2", def.localAnchor2);
+    checkFinite(creating, "localAxis1", def.localAxis1);
+    if (def.localAxis1.lengthSquared() == 0.0f) {
+        throw vrInvalidValueException("createJoint: localAxis1 must not be (0, 0)");
+    }
+    if (def.enableLimit) {
+        checkFinite(creating, "lowerTranslation", def.lowerTranslation);
+        checkFinite(creating, "upperTranslation", def.upperTranslation);
+    }
+    if (def.enableMotor) {
+        checkFinite(creating, "maxMotorForce", def.maxMotorForce);
+        checkFinite(creating, "motorSpeed", def.motorSpeed);
+    }
+}
+
+void checkFields(const vrPrismaticJointDef& def) {
+    checkSlidingFields(def);
+    checkFinite(creating, "referenceAngle", def.referenceAngle);
+}
+
+void checkFields(const vrLineJointDef& def) { checkSlidingFields(def); }
+
+void checkFields(const vrPulleyJointDef& def) {
+    checkFinite(creating, "groundAnchor1", def.groundAnchor1);
+    checkFinite(creating, "groundAnchor2", def.groundAnchor2);
+    checkFinite(creating, "localAnchor1", def.localAnchor1);
+    checkFinite(creating, "localAnchor2", def.localAnchor2);
+    checkNotNegative(creating, "length1", def.length1);
+    checkNotNegative(creating, "maxLength1", def.maxLength1);
+    checkNotNegative(creating, "length2", def.length2);
+    checkNotNegative(creating, "maxLength2", def.maxLength2);
+    checkPositive(creating, "ratio", def.ratio);
+}
+
+void checkFields(const vrGearJointDef& def) {
+    checkFinite(creating, "ratio", def.ratio);
+    if (def.joint1 && def.joint1 == def.joint2) {
+        throw vrJointException("Gear joint couples one joint with itself.");
+    }
+    // The gear's own bodies are the coupled joints' second bodies.
+    if (def.joint1 && def.joint2 && def.joint1->body2() == def.joint2->body2()) {
+        throw vrJointException("Gear joint's coupled joints end on one body.");
+    }
+}
+
+void checkFields(const vrMouseJointDef& def) {
+    checkFinite(creating, "target", def.target);
+    checkNotNegative(creating, "maxForce", def.maxForce);
+    checkPositive(creating, "frequencyHz", def.frequencyHz);
+    checkNotNegative(creating, "dampingRatio", def.dampingRatio);
+    // Its spring is scaled by the body's mass: without one it has no stiffness to divide by.
+    if (!(def.body2->mass() > 0.0f)) throw vrJointException("Mouse joint needs a body with mass.");
+}
+
 template <class Joint, class Def>
 std::unique_ptr<vrJoint> build(const vrJointDef& def) {
     const Def* kind = dynamic_cast<const Def*>(&def);
@@ -26,7 +111,13 @@ std::unique_ptr<vrJoint> build(const vrJointDef& def) {
     // A gear finds its bodies through the joints it couples; every other kind needs both.
     if constexpr (!std::is_same_v<Def, vrGearJointDef>) {
         if (!def.body1 || !def.body2) throw vrJointException("Joint definition needs two bodies.");
+        // Its two edges would hang in one list, and destroying the body would walk the
+        // second after freeing the joint with the first.
+        if (def.body1 == def.body2) {
+            throw vrJointException("Joint definition names one body twice.");
+        }
     }
+    checkFields(*kind);
     return std::make_unique<Joint>(*kind);
 }
 
@@ -58,6 +149,12 @@ std::unique_ptr<vrJoint> vrJoint::create(const vrJointDef& def) {
         default:
             throw vrJointException("Unknown joint type.");
     }
+}
+
+vrVec2 vrSlidingJoint::unitAxis(vrVec2 axis) {
+    if (std::fabs(axis.lengthSquared() - 1.0f) <= 4.0f * floatEpsilon) return axis;
+    axis.normalize();
+    return axis;
 }
 
 vrVec2 vrJoint::solve22(const vrVec2& col1, const vrVec2& col2, const vrVec2& b) {
@@ -131,6 +228,8 @@ void vrSlidingJoint::enableLimit(bool flag) {
 }
 
 void vrSlidingJoint::setLimits(float lower, float upper) {
+    checkFinite("setLimits", "lower", lower);
+    checkFinite("setLimits", "upper", upper);
     wakeBodies();
     lowerTranslation = lower;
     upperTranslation = upper;
@@ -142,11 +241,13 @@ void vrSlidingJoint::enableMotor(bool flag) {
 }
 
 void vrSlidingJoint::setMotorSpeed(float speed) {
+    checkFinite("setMotorSpeed", "speed", speed);
     wakeBodies();
     motorSpeed_ = speed;
 }
 
 void vrSlidingJoint::setMaxMotorForce(float force) {
+    checkFinite("setMaxMotorForce", "force", force);
     wakeBodies();
     maxMotorForce = motorLimit(force);
 }

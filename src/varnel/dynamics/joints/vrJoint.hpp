@@ -56,6 +56,8 @@ struct vrJointEdge {
     vrJointEdge* next = nullptr;
 };
 
+// A joint's solves change the velocities and poses of its dynamic bodies only: a static body
+// is never moved, whatever its partner holds.
 class vrJoint {
 public:
     // Builds the joint of the definition's kind; "Unknown joint type." for any other type.
@@ -101,6 +103,11 @@ protected:
     // 1/k, or 0 for an effective mass of nothing.
     static float invOrZero(float k) { return k != 0.0f ? 1.0f / k : 0.0f; }
     static float divOrZero(float a, float k) { return k != 0.0f ? a / k : 0.0f; }
+    // A motor value left unset (NaN) in the definition of a joint whose motor is off: 0, so
+    // that enabling the motor later without setting it gives a motor that does nothing rather
+    // than NaN impulses. (Unset limits need no such care: against NaN no limit is ever
+    // reached.)
+    static float unsetAsZero(float value) { return value != value ? 0.0f : value; }
     // Moves state to where value stands against [lower, upper]; limits closer than tolerance
     // count as equal. True when the limit's accumulated impulse no longer applies.
     static bool trackLimit(vrLimitState& state, float value, float lower, float upper,
@@ -156,13 +163,17 @@ protected:
         : vrJoint(def),
           lowerTranslation(def.lowerTranslation),
           upperTranslation(def.upperTranslation),
-          maxMotorForce(motorLimit(def.maxMotorForce)),
-          motorSpeed_(def.motorSpeed),
+          maxMotorForce(motorLimit(unsetAsZero(def.maxMotorForce))),
+          motorSpeed_(unsetAsZero(def.motorSpeed)),
           enableLimit_(def.enableLimit),
           enableMotor_(def.enableMotor) {}
 
     // The largest motor force as stored: the value given, a negative one taken as 0.
     static float motorLimit(float force) { return force < 0.0f ? 0.0f : force; }
+    // The axis as the solvers need it: of unit length. One that is already, within rounding,
+    // stays exactly as given; a longer or shorter one would scale the rows and, at high
+    // iteration counts, drive the solve apart.
+    static vrVec2 unitAxis(vrVec2 axis);
     // One motor row: adds to the accumulated impulse, kept within +-maxImpulse, and returns
     // the part added.
     static float motorRow(float& accumulated, float mass, float speed, float Cdot,

@@ -11,8 +11,8 @@ vrLineJoint::vrLineJoint(const vrLineJointDef& def)
     : vrSlidingJoint(def),
       localAnchor1(def.localAnchor1),
       localAnchor2(def.localAnchor2),
-      localXAxis1(def.localAxis1),
-      localYAxis1(-def.localAxis1.y, def.localAxis1.x) {}
+      localXAxis1(unitAxis(def.localAxis1)),
+      localYAxis1(-localXAxis1.y, localXAxis1.x) {}
 
 vrVec2 vrLineJoint::anchor1() const { return body1_->getWorldPoint(localAnchor1); }
 
@@ -74,10 +74,14 @@ void vrLineJoint::initVelocityConstraints(vrTimeStep step) {
         const vrVec2 P = impulse.x * perp + axial * axis;
         const float L1 = impulse.x * s1 + axial * a1;
         const float L2 = impulse.x * s2 + axial * a2;
-        b1->linearVelocity -= m1 * P;
-        b1->angularVelocity -= i1 * L1;
-        b2->linearVelocity += m2 * P;
-        b2->angularVelocity += i2 * L2;
+        if (!b1->isStatic) {
+            b1->linearVelocity -= m1 * P;
+            b1->angularVelocity -= i1 * L1;
+        }
+        if (!b2->isStatic) {
+            b2->linearVelocity += m2 * P;
+            b2->angularVelocity += i2 * L2;
+        }
     } else {
         impulse.setZero();
         motorImpulse = 0.0f;
@@ -182,12 +186,16 @@ bool vrLineJoint::solvePositionConstraints(float) {
     const vrVec2 P = lambda.x * perp + lambda.y * axis;
     const float L1 = lambda.x * s1 + lambda.y * a1;
     const float L2 = lambda.x * s2 + lambda.y * a2;
-    b1->sweep.c -= m1 * P;
-    b1->sweep.a -= i1 * L1;
-    b2->sweep.c += m2 * P;
-    b2->sweep.a += i2 * L2;
-    b1->synchronizeTransform();
-    b2->synchronizeTransform();
+    if (!b1->isStatic) {
+        b1->sweep.c -= m1 * P;
+        b1->sweep.a -= i1 * L1;
+        b1->synchronizeTransform();
+    }
+    if (!b2->isStatic) {
+        b2->sweep.c += m2 * P;
+        b2->sweep.a += i2 * L2;
+        b2->synchronizeTransform();
+    }
 
     return linearError <= linearSlop;
 }

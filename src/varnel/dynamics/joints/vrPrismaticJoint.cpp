@@ -11,8 +11,8 @@ vrPrismaticJoint::vrPrismaticJoint(const vrPrismaticJointDef& def)
     : vrSlidingJoint(def),
       localAnchor1_(def.localAnchor1),
       localAnchor2_(def.localAnchor2),
-      localXAxis1_(def.localAxis1),
-      localYAxis1_(-def.localAxis1.y, def.localAxis1.x),
+      localXAxis1_(unitAxis(def.localAxis1)),
+      localYAxis1_(-localXAxis1_.y, localXAxis1_.x),
       referenceAngle(def.referenceAngle) {}
 
 vrVec2 vrPrismaticJoint::anchor1() const { return body1_->getWorldPoint(localAnchor1_); }
@@ -83,10 +83,14 @@ void vrPrismaticJoint::initVelocityConstraints(vrTimeStep step) {
         const vrVec2 P = impulse.x * perp + axial * axis;
         const float L1 = impulse.x * s1 + impulse.y + axial * a1;
         const float L2 = impulse.x * s2 + impulse.y + axial * a2;
-        b1->linearVelocity -= m1 * P;
-        b1->angularVelocity -= i1 * L1;
-        b2->linearVelocity += m2 * P;
-        b2->angularVelocity += i2 * L2;
+        if (!b1->isStatic) {
+            b1->linearVelocity -= m1 * P;
+            b1->angularVelocity -= i1 * L1;
+        }
+        if (!b2->isStatic) {
+            b2->linearVelocity += m2 * P;
+            b2->angularVelocity += i2 * L2;
+        }
     } else {
         impulse.setZero();
         motorImpulse = 0.0f;
@@ -206,12 +210,16 @@ bool vrPrismaticJoint::solvePositionConstraints(float) {
     const vrVec2 P = lambda.x * perp + lambda.z * axis;
     const float L1 = lambda.x * s1 + lambda.y + lambda.z * a1;
     const float L2 = lambda.x * s2 + lambda.y + lambda.z * a2;
-    b1->sweep.c -= m1 * P;
-    b1->sweep.a -= i1 * L1;
-    b2->sweep.c += m2 * P;
-    b2->sweep.a += i2 * L2;
-    b1->synchronizeTransform();
-    b2->synchronizeTransform();
+    if (!b1->isStatic) {
+        b1->sweep.c -= m1 * P;
+        b1->sweep.a -= i1 * L1;
+        b1->synchronizeTransform();
+    }
+    if (!b2->isStatic) {
+        b2->sweep.c += m2 * P;
+        b2->sweep.a += i2 * L2;
+        b2->synchronizeTransform();
+    }
 
     return linearError <= linearSlop && angularError <= angularSlop;
 }
