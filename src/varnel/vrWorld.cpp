@@ -254,7 +254,7 @@ void vrWorld::step(float dt, std::int32_t velocityIterations, std::int32_t posit
     // A step too short to invert is as meaningless as an infinite one.
     if (!std::isfinite(dt) || (dt > 0.0f && !std::isfinite(1.0f / dt))) {
         throw vrInvalidValueException(
-            qk::format("step: dt must be finite and invertible, not {}", dt));
+            qk::format("step: dt must be finite and invertible, not {}", valueText(dt)));
     }
     StepLock guard(lock);
 

@@ -23,6 +23,9 @@ namespace {
 // before any constructor reads from it.
 constexpr const char* creating = "createJoint";
 
+// A 3x3 solve whose residual is larger than this share of the right side has not solved it.
+constexpr float badResidual33 = 1e-2f;
+
 // The fields each kind reads from its definition: unset ones (NaN) among them. The limit and
 // motor values are read only while the limit or the motor is on.
 void checkFields(const vrDistanceJointDef& def) {
@@ -165,7 +168,17 @@ vrVec2 vrJoint::solve22(const vrVec2& col1, const vrVec2& col2, const vrVec2& b)
 
 vrVec3 vrJoint::solve33(const vrMat33& K, const vrVec3& b) {
     if (dot(K.col1, cross(K.col2, K.col3)) == 0.0f) return vrVec3();
-    return K.solve33(b);
+    const vrVec3 x = K.solve33(b);
+    // A pin far from the centre of a body of tiny inertia couples the point and angle rows so
+    // tightly that Cramer's rule loses the determinant in rounding and returns noise, which
+    // grew to 1e30 and then NaN. Such an answer does not solve the system: the point block is
+    // then solved first and the third row with what it left, one Gauss-Seidel sweep over the
+    // two blocks that the next iterations carry on (it converges, K being positive definite).
+    const vrVec3 residual = x.x * K.col1 + x.y * K.col2 + x.z * K.col3 - b;
+    if (dot(residual, residual) <= badResidual33 * badResidual33 * dot(b, b)) return x;
+    const vrVec2 xy =
+        solve22(vrVec2(K.col1.x, K.col1.y), vrVec2(K.col2.x, K.col2.y), vrVec2(b.x, b.y));
+    return vrVec3(xy.x, xy.y, divOrZero(b.z - K.col1.z * xy.x - K.col2.z * xy.y, K.col3.z));
 }
 
 bool vrJoint::trackLimit(vrLimitState& state, float value, float lower, float upper,

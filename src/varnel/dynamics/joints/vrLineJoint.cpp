@@ -92,10 +92,11 @@ void vrLineJoint::solveVelocityConstraints(vrTimeStep step) {
     vrBody* b1 = body1_;
     vrBody* b2 = body2_;
     const float m1 = invMass1, m2 = invMass2, i1 = invI1, i2 = invI2;
-    vrVec2& v1 = b1->linearVelocity;
-    vrVec2& v2 = b2->linearVelocity;
-    float& w1 = b1->angularVelocity;
-    float& w2 = b2->angularVelocity;
+    // Worked on copies: a static body takes nothing back.
+    vrVec2 v1 = b1->linearVelocity;
+    vrVec2 v2 = b2->linearVelocity;
+    float w1 = b1->angularVelocity;
+    float w2 = b2->angularVelocity;
 
     if (enableMotor_ && limitState != equalLimits) {
         const float Cdot = dot(axis, v2 - v1) + a2 * w2 - a1 * w1;
@@ -138,6 +139,14 @@ void vrLineJoint::solveVelocityConstraints(vrTimeStep step) {
         w1 -= i1 * df * s1;
         v2 += m2 * P;
         w2 += i2 * df * s2;
+    }
+    if (!b1->isStatic) {
+        b1->linearVelocity = v1;
+        b1->angularVelocity = w1;
+    }
+    if (!b2->isStatic) {
+        b2->linearVelocity = v2;
+        b2->angularVelocity = w2;
     }
 }
 
