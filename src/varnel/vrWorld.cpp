@@ -370,6 +370,9 @@ void vrWorld::solveTOI(const vrTimeStep& ts) {
     // it just had), so it ends there.
     float eventTime = -1.0f;
     std::int32_t eventsAtTime = 0;
+    std::int32_t events = 0;
+    constexpr std::int32_t maxEventsPerContact = 8;
+    constexpr std::int32_t maxEventsBase = 32;
     constexpr float lastTOI = 1.0f - 100.0f * floatEpsilon;
 
     for (;;) {
@@ -418,6 +421,10 @@ void vrWorld::solveTOI(const vrTimeStep& ts) {
         } else if (++eventsAtTime > contactCount) {
             break;
         }
+        // Nor may it creep: one contact can hand back a time one rounding step later than the
+        // last, event after event (seen: 0.0112823909, ...937, ...965, a third of a billion
+        // sub-steps to the end of the step). A step has room for a few events per contact.
+        if (++events > maxEventsPerContact * contactCount + maxEventsBase) break;
 
         vrBody* b1 = minContact->shape1()->body;
         vrBody* b2 = minContact->shape2()->body;
@@ -518,6 +525,19 @@ vrFluidParticle* vrWorld::addFluidParticle(std::unique_ptr<vrShape> shape) {
         // Dropped here, so no proxy may keep pointing at it.
         if (shape) shape->destroyProxy(*broadPhase);
         throw vrShapeException("Invalid shape type");
+    }
+    {
+        const auto* particle = static_cast<const vrFluidParticle*>(shape.get());
+        try {
+            checkFinite("addFluidParticle", "position", particle->position);
+            checkFinite("addFluidParticle", "velocity", particle->velocity);
+            checkPositive("addFluidParticle", "radius", particle->radius);
+            checkPositive("addFluidParticle", "mass", particle->mass);
+            checkFinite("addFluidParticle", "inverse mass", particle->invMass);
+        } catch (...) {
+            shape->destroyProxy(*broadPhase);
+            throw;
+        }
     }
     const bool hadProxy = shape->proxyId != nullProxy;
     vrFluidParticle* p = fluidSimulation->addParticle(

@@ -105,7 +105,8 @@ public:
     // Takes a fluid particle over: the fluid simulation (made on the first call) numbers it,
     // and the particle gets its broad-phase proxy then (afresh when it had one), so that its
     // pairs are filed under its index. Raises "Invalid shape type" for any other shape, after
-    // taking that shape out of the broad phase.
+    // taking that shape out of the broad phase; vrInvalidValueException, the same way, for a
+    // particle whose position or velocity is not finite or whose radius or mass is not above 0.
     vrFluidParticle* addFluidParticle(std::unique_ptr<vrShape> shape);
     // In order of addition; empty without a fluid simulation.
     const std::vector<vrFluidParticle*>& fluidParticles() const;

@@ -214,6 +214,24 @@ TEST(NonFiniteInput, IsRefusedNamingTheValueAndTheWorldIsLeftAsItWas) {
          [](Fixture& f) { f.box->applyImpulse(vrVec2(1.0f, 0.0f), vrVec2(inf, inf)); }},
         {"applyTorque: torque must be finite, not inf",
          [](Fixture& f) { f.box->applyTorque(inf); }},
+        // Finite, but what they add up to is not.
+        {"applyImpulse: impulse (3.00e+38, 0.00) at (0.00, 1.00e+10) overflows the body's "
+         "velocity",
+         [](Fixture& f) { f.box->applyImpulse(vrVec2(3e38f, 0.0f), vrVec2(0.0f, 1e10f)); }},
+        {"applyForce: force (0.00, 3.00e+38) at (1.00e+10, 0.00) overflows the body's force or "
+         "torque",
+         [](Fixture& f) { f.box->applyForce(vrVec2(0.0f, 3e38f), vrVec2(1e10f, 0.0f)); }},
+        {"applyTorque: torque 3.00e+38 overflows the body's torque",
+         [](Fixture& f) {
+             f.box->applyTorque(3e38f);
+             f.box->applyTorque(3e38f);
+         }},
+        {"setMass: mass properties give inverse mass inf, inverse inertia 0.00 and centre ...",
+         [](Fixture& f) {
+             vrMassData md;
+             md.mass = std::numeric_limits<float>::denorm_min();  // no finite inverse
+             f.box->setMass(md);
+         }},
         {"setMass: inertia must be finite, not nan",
          [](Fixture& f) {
              vrMassData md;
@@ -303,6 +321,15 @@ TEST(NonFiniteInput, IsRefusedNamingTheValueAndTheWorldIsLeftAsItWas) {
              def.body2 = f.ball;
              def.enableMotor = true;
              def.motorSpeed = 1.0f;
+             f.world.createJoint(def);
+         }},
+        {"createJoint: maxMotorTorque must be finite, not inf",
+         [](Fixture& f) {
+             vrRevoluteJointDef def;
+             def.type = revoluteJoint;
+             def.body1 = f.box;
+             def.body2 = f.ball;
+             def.maxMotorTorque = inf;  // given, though the motor is off
              f.world.createJoint(def);
          }},
         {"createJoint: localAxis1 must not be (0, 0)",
@@ -411,8 +438,15 @@ TEST(NonFiniteInput, ValuesAcceptedBeforeStayAccepted) {
     f.slider->enableLimit(true);
     f.slider->enableMotor(true);
     vrMassData md;
-    md.mass = -1.0f;  // a negative mass is taken as none, as before
+    md.mass = -1.0f;  // a negative mass is taken as none, as before, and now kept as none
+    md.I = -1.0f;
     f.ball->setMass(md);
+    EXPECT_EQ(f.ball->mass(), 0.0f);
+    EXPECT_EQ(f.ball->inertia(), 0.0f);
+    // An impulse on a static body moves nothing, however long its lever.
+    const test::Pose ground(f.ground);
+    f.ground->applyImpulse(vrVec2(3e38f, 3e38f), vrVec2(1e30f, -1e30f));
+    EXPECT_EQ(test::Pose(f.ground), ground);
     for (int i = 0; i < 60; ++i) f.world.step(dt, 10, 8);
     for (const vrBody* b = f.world.bodyList(); b; b = b->next) EXPECT_TRUE(finite(b));
 }
@@ -496,13 +530,19 @@ TEST(JointRefusal, AMouseJointNeedsABodyWithMass) {
     EXPECT_TRUE(finite(spinner));
 }
 
-TEST(ZeroEffectiveMass, ABodyWithInertiaButNoMassRestsOnTheGroundWithoutNaN) {
+TEST(ZeroEffectiveMass, ABodyWithInertiaButNoMassStaysFinite) {
     StackScene scene;
     // A ball touches the ground straight below its centre: its normal row has no mass at all.
     vrBody* ball = scene.world.createBody(vrBodyDef(vrVec2(-20.0f, 0.5f)));
     ball->createShape(vrCircleDef(0.0f, 0.5f));
     ball->setMass(vrMassData{0.0f, vrVec2(), 1.0f});
     ASSERT_FALSE(ball->isStatic);
+    // A spring to it from the ground through its centre has no mass to work on either.
+    vrDistanceJointDef spring = rod(scene.ground, ball);
+    spring.localAnchor1 = scene.ground->getLocalPoint(vrVec2(-20.0f, 3.0f));
+    spring.frequencyHz = 4.0f;
+    spring.dampingRatio = 0.5f;
+    ASSERT_NE(scene.world.createJoint(spring), nullptr);
     for (int i = 0; i < 60; ++i) {
         scene.world.step(dt, 10, 8);
         ASSERT_TRUE(finite(ball)) << "step " << i;

@@ -29,6 +29,28 @@ vrVec2 unitDirection(vrVec2 a, vrVec2 b) {
 
 const char* const foldedChain = "Edge chain folds back on itself";
 
+// What mass data comes to must be finite too: a mass or inertia too small for its inverse to
+// be (a subnormal), or a centre that overflows when placed, would poison the solvers.
+void checkMassResult(const char* operation, float invMass, float invI, vrVec2 center) {
+    if (!std::isfinite(invMass) || !std::isfinite(invI) || !center.isValid()) {
+        throw vrInvalidValueException(qk::format(
+            "{}: mass properties give inverse mass {}, inverse inertia {} and centre ({}, {}), "
+            "which must be finite",
+            operation, valueText(invMass), valueText(invI), valueText(center.x),
+            valueText(center.y)));
+    }
+}
+
+// Finite input can still place a body out of the floats' range.
+void checkPlaced(const char* operation, const vrTransform& transform, vrVec2 center) {
+    if (!transform.position.isValid() || !center.isValid()) {
+        throw vrInvalidValueException(
+            qk::format("{}: the body's origin ({}, {}) and centre ({}, {}) must be finite",
+                       operation, valueText(transform.position.x), valueText(transform.position.y),
+                       valueText(center.x), valueText(center.y)));
+    }
+}
+
 }  // namespace
 
 float connectEdges(vrEdge& edge1, vrEdge& edge2, float angle1) {
@@ -65,10 +87,15 @@ vrBody::vrBody(const vrBodyDef& def, vrWorld* world)
     sweep.a0 = sweep.a = def.angle;
     sweep.t0 = 1.0f;
 
-    mass_ = def.massData.mass;
-    if (mass_ > 0.0f) invMass_ = 1.0f / mass_;
-    if ((flags & fixedRotationFlag) == 0) I = def.massData.I;
+    // A mass or inertia of 0 or less is none: kept as 0, since the position pass scales by
+    // the mass itself.
+    if (def.massData.mass > 0.0f) {
+        mass_ = def.massData.mass;
+        invMass_ = 1.0f / mass_;
+    }
+    if ((flags & fixedRotationFlag) == 0 && def.massData.I > 0.0f) I = def.massData.I;
     if (I > 0.0f) invI = 1.0f / I;
+    checkMassResult("createBody", invMass_, invI, sweep.c);
     isStatic = invMass_ == 0.0f && invI == 0.0f;
 }
 
@@ -198,15 +225,19 @@ void vrBody::setMass(const vrMassData& massData) {
     checkFinite("setMass", "mass", massData.mass);
     checkFinite("setMass", "centre of mass", massData.center);
     checkFinite("setMass", "inertia", massData.I);
-    invMass_ = 0.0f;
-    I = 0.0f;
-    invI = 0.0f;
-    mass_ = massData.mass;
-    if (mass_ > 0.0f) invMass_ = 1.0f / mass_;
-    if ((flags & fixedRotationFlag) == 0) I = massData.I;
-    if (I > 0.0f) invI = 1.0f / I;
+    // As at creation, a mass or inertia of 0 or less is none.
+    const float mass = massData.mass > 0.0f ? massData.mass : 0.0f;
+    const float invMass = mass > 0.0f ? 1.0f / mass : 0.0f;
+    const float inertia = (flags & fixedRotationFlag) == 0 && massData.I > 0.0f ? massData.I : 0.0f;
+    const float invInertia = inertia > 0.0f ? 1.0f / inertia : 0.0f;
+    const vrVec2 center = mul(transform, massData.center);
+    checkMassResult("setMass", invMass, invInertia, center);
+    mass_ = mass;
+    invMass_ = invMass;
+    I = inertia;
+    invI = invInertia;
     sweep.localCenter = massData.center;
-    sweep.c0 = sweep.c = mul(transform, sweep.localCenter);
+    sweep.c0 = sweep.c = center;
     for (vrShape* s = shapeList_; s; s = s->next) s->updateSweepRadius(sweep.localCenter);
     updateStatic();
 }
@@ -240,6 +271,9 @@ void vrBody::setMassFromShapes() {
                        "must be finite",
                        mass, center.x, center.y, inertia));
     }
+    const float invInertia = inertia > 0.0f ? 1.0f / inertia : 0.0f;
+    const vrVec2 placed = mul(transform, center);
+    checkMassResult("setMassFromShapes", invMass, invInertia, placed);
     mass_ = mass;
     invMass_ = invMass;
     // Rounding in the shift can leave nothing, or less than nothing, of a tiny inertia far from
@@ -247,13 +281,13 @@ void vrBody::setMassFromShapes() {
     // response.
     if (inertia > 0.0f) {
         I = inertia;
-        invI = 1.0f / inertia;
+        invI = invInertia;
     } else {
         I = 0.0f;
         invI = 0.0f;
     }
     sweep.localCenter = center;
-    sweep.c0 = sweep.c = mul(transform, center);
+    sweep.c0 = sweep.c = placed;
     for (vrShape* s = shapeList_; s; s = s->next) s->updateSweepRadius(sweep.localCenter);
     updateStatic();
 }
@@ -263,9 +297,13 @@ bool vrBody::setTransform(vrVec2 position, float angle) {
     checkFinite("setTransform", "position", position);
     checkFinite("setTransform", "angle", angle);
     if (isFrozen()) return false;
-    transform.position = position;
-    transform.R.setAngle(angle);
-    sweep.c0 = sweep.c = mul(transform, sweep.localCenter);
+    vrTransform placed;
+    placed.position = position;
+    placed.R.setAngle(angle);
+    const vrVec2 center = mul(placed, sweep.localCenter);
+    checkPlaced("setTransform", placed, center);
+    transform = placed;
+    sweep.c0 = sweep.c = center;
     sweep.a0 = sweep.a = angle;
     for (vrShape* s = shapeList_; s; s = s->next) {
         if (!s->synchronize(broadPhase(), transform, transform)) {
@@ -279,14 +317,22 @@ bool vrBody::setTransform(vrVec2 position, float angle) {
 
 void vrBody::setPosition(vrVec2 point) {
     checkFinite("setPosition", "position", point);
+    vrTransform placed;
+    placed.R.setAngle(sweep.a);
+    placed.position = point - mul(placed.R, sweep.localCenter);
+    checkPlaced("setPosition", placed, point);
+    transform = placed;
     sweep.c0 = sweep.c = point;
-    synchronizeTransform();
 }
 
 void vrBody::setAngle(float angle) {
     checkFinite("setAngle", "angle", angle);
+    vrTransform placed;
+    placed.R.setAngle(angle);
+    placed.position = sweep.c - mul(placed.R, sweep.localCenter);
+    checkPlaced("setAngle", placed, sweep.c);
+    transform = placed;
     sweep.a0 = sweep.a = angle;
-    synchronizeTransform();
 }
 
 void vrBody::setLinearVelocity(vrVec2 velocity) {
@@ -302,9 +348,16 @@ void vrBody::setAngularVelocity(float velocity) {
 void vrBody::applyForce(vrVec2 f, vrVec2 point) {
     checkFinite("applyForce", "force", f);
     checkFinite("applyForce", "point", point);
+    const vrVec2 newForce = force + f;
+    const float newTorque = torque + cross(point - sweep.c, f);
+    if (!newForce.isValid() || !std::isfinite(newTorque)) {
+        throw vrInvalidValueException(qk::format(
+            "applyForce: force ({}, {}) at ({}, {}) overflows the body's force or torque",
+            valueText(f.x), valueText(f.y), valueText(point.x), valueText(point.y)));
+    }
     if (isSleeping()) wakeUp();
-    force += f;
-    torque += cross(point - sweep.c, f);
+    force = newForce;
+    torque = newTorque;
 }
 
 void vrBody::applyParticleForce(const vrFluidParticle& particle) {
@@ -317,6 +370,10 @@ void vrBody::applyParticleForce(const vrFluidParticle& particle) {
 
 void vrBody::applyTorque(float t) {
     checkFinite("applyTorque", "torque", t);
+    if (!std::isfinite(torque + t)) {
+        throw vrInvalidValueException(
+            qk::format("applyTorque: torque {} overflows the body's torque", valueText(t)));
+    }
     if (isSleeping()) wakeUp();
     torque += t;
 }
@@ -324,9 +381,21 @@ void vrBody::applyTorque(float t) {
 void vrBody::applyImpulse(vrVec2 impulse, vrVec2 point) {
     checkFinite("applyImpulse", "impulse", impulse);
     checkFinite("applyImpulse", "point", point);
+    // A static body is never moved: 0 x an overflowing lever arm is NaN.
+    if (isStatic) {
+        if (isSleeping()) wakeUp();
+        return;
+    }
+    const vrVec2 v = linearVelocity + invMass_ * impulse;
+    const float w = angularVelocity + invI * cross(point - sweep.c, impulse);
+    if (!v.isValid() || !std::isfinite(w)) {
+        throw vrInvalidValueException(qk::format(
+            "applyImpulse: impulse ({}, {}) at ({}, {}) overflows the body's velocity",
+            valueText(impulse.x), valueText(impulse.y), valueText(point.x), valueText(point.y)));
+    }
     if (isSleeping()) wakeUp();
-    linearVelocity += invMass_ * impulse;
-    angularVelocity += invI * cross(point - sweep.c, impulse);
+    linearVelocity = v;
+    angularVelocity = w;
 }
 
 vrVec2 vrBody::getWorldPoint(vrVec2 localPoint) const { return mul(transform, localPoint); }

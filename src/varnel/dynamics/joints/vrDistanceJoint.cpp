@@ -48,7 +48,8 @@ void vrDistanceJoint::initVelocityConstraints(vrTimeStep step) {
         const float omega = springFrequencyFactor * frequencyHz;
         const float d = 2.0f * mass * dampingRatio * omega;
         const float k = mass * omega * omega;
-        gamma = 1.0f / (step.dt * (d + step.dt * k));
+        // Neither body movable along the rod: the spring has no stiffness, and no pull.
+        gamma = invOrZero(step.dt * (d + step.dt * k));
         bias = C * step.dt * k * gamma;
         mass = invOrZero(invMass + gamma);
     }

@@ -27,27 +27,32 @@ constexpr const char* creating = "createJoint";
 constexpr float badResidual33 = 1e-2f;
 
 // The fields each kind reads from its definition: unset ones (NaN) among them. The limit and
-// motor values are read only while the limit or the motor is on.
+// motor values may be left unset while the limit or the motor is off (they are read once it is
+// turned on); a value given must be finite all the same.
+void checkOptional(bool needed, const char* name, float value) {
+    if (needed || !std::isnan(value)) checkFinite(creating, name, value);
+}
+
 void checkFields(const vrDistanceJointDef& def) {
     checkFinite(creating, "localAnchor1", def.localAnchor1);
     checkFinite(creating, "localAnchor2", def.localAnchor2);
     checkNotNegative(creating, "length", def.length);
     checkFinite(creating, "frequencyHz", def.frequencyHz);
-    if (def.frequencyHz > 0.0f) checkNotNegative(creating, "dampingRatio", def.dampingRatio);
+    if (def.frequencyHz > 0.0f) {
+        checkNotNegative(creating, "dampingRatio", def.dampingRatio);
+    } else {
+        checkOptional(false, "dampingRatio", def.dampingRatio);
+    }
 }
 
 void checkFields(const vrRevoluteJointDef& def) {
     checkFinite(creating, "localAnchor1", def.localAnchor1);
     checkFinite(creating, "localAnchor2", def.localAnchor2);
     checkFinite(creating, "referenceAngle", def.referenceAngle);
-    if (def.enableLimit) {
-        checkFinite(creating, "lowerAngle", def.lowerAngle);
-        checkFinite(creating, "upperAngle", def.upperAngle);
-    }
-    if (def.enableMotor) {
-        checkFinite(creating, "motorSpeed", def.motorSpeed);
-        checkFinite(creating, "maxMotorTorque", def.maxMotorTorque);
-    }
+    checkOptional(def.enableLimit, "lowerAngle", def.lowerAngle);
+    checkOptional(def.enableLimit, "upperAngle", def.upperAngle);
+    checkOptional(def.enableMotor, "motorSpeed", def.motorSpeed);
+    checkOptional(def.enableMotor, "maxMotorTorque", def.maxMotorTorque);
 }
 
 template <class Def>
@@ -58,14 +63,10 @@ void checkSlidingFields(const Def& def) {
     if (def.localAxis1.lengthSquared() == 0.0f) {
         throw vrInvalidValueException("createJoint: localAxis1 must not be (0, 0)");
     }
-    if (def.enableLimit) {
-        checkFinite(creating, "lowerTranslation", def.lowerTranslation);
-        checkFinite(creating, "upperTranslation", def.upperTranslation);
-    }
-    if (def.enableMotor) {
-        checkFinite(creating, "maxMotorForce", def.maxMotorForce);
-        checkFinite(creating, "motorSpeed", def.motorSpeed);
-    }
+    checkOptional(def.enableLimit, "lowerTranslation", def.lowerTranslation);
+    checkOptional(def.enableLimit, "upperTranslation", def.upperTranslation);
+    checkOptional(def.enableMotor, "maxMotorForce", def.maxMotorForce);
+    checkOptional(def.enableMotor, "motorSpeed", def.motorSpeed);
 }
 
 void checkFields(const vrPrismaticJointDef& def) {
