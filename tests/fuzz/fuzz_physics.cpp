@@ -321,7 +321,10 @@ private:
             std::fprintf(stderr, "  step %g (%d, %d)\n", dt, velocityIterations,
                          positionIterations);
         }
+        // VARNEL_FUZZ_TRAP set: the first NaN a step makes stops the run where it is made.
+        if (trap_) feenableexcept(FE_INVALID);
         world_.step(dt, velocityIterations, positionIterations);
+        if (trap_) fedisableexcept(FE_INVALID);
     }
 
     void setBody(vrBody& b) {
@@ -513,6 +516,7 @@ private:
 
     // VARNEL_FUZZ_TRACE set: the operations are listed as they run, to read a crash by.
     const bool trace_ = std::getenv("VARNEL_FUZZ_TRACE") != nullptr;
+    const bool trap_ = std::getenv("VARNEL_FUZZ_TRAP") != nullptr;
     Bytes& in_;
     vrWorld world_;
     std::vector<vrBody*> bodies_;
@@ -523,8 +527,6 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // VARNEL_FUZZ_TRAP set: the first operation that makes a NaN stops the run where it is.
-    if (std::getenv("VARNEL_FUZZ_TRAP")) feenableexcept(FE_INVALID);
     Bytes in(data, size);
     Driver driver(in);
     driver.run();

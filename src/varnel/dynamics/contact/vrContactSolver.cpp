@@ -13,8 +13,7 @@ namespace {
 constexpr float maxConditionNumber = 100.0f;
 
 // A zero effective mass (a body of mass 0 but some inertia, pushed through its centre) gives
-// impulse 0, as the joints do, rather than 1/0.
-float invOrZero(float k) { return k != 0.0f ? 1.0f / k : 0.0f; }
+// impulse 0 (invOrZero), as the joints do, rather than 1/0.
 
 }  // namespace
 

@@ -100,8 +100,7 @@ protected:
     // direction in which neither body can move) gives no impulse rather than infinities.
     static vrVec2 solve22(const vrVec2& col1, const vrVec2& col2, const vrVec2& b);
     static vrVec3 solve33(const vrMat33& K, const vrVec3& b);
-    // 1/k, or 0 for an effective mass of nothing.
-    static float invOrZero(float k) { return k != 0.0f ? 1.0f / k : 0.0f; }
+    // a/k, or 0 for an effective mass of nothing (1/k is invOrZero, vrMath.hpp).
     static float divOrZero(float a, float k) { return k != 0.0f ? a / k : 0.0f; }
     // A motor value left unset (NaN) in the definition of a joint whose motor is off: 0, so
     // that enabling the motor later without setting it gives a motor that does nothing rather
