@@ -70,8 +70,10 @@ void vrContactSolver::reset(const vrTimeStep& step_, vrContact* const* contacts,
             cp.separation = mp.separation;
             cp.localAnchor1 = mp.localPoint1;
             cp.localAnchor2 = mp.localPoint2;
-            cp.r1 = mul(b1->transform.R, mp.localPoint1 - b1->localCenter());
-            cp.r2 = mul(b2->transform.R, mp.localPoint2 - b2->localCenter());
+            cp.localArm1 = mp.localPoint1 - b1->localCenter();
+            cp.localArm2 = mp.localPoint2 - b2->localCenter();
+            cp.r1 = mul(b1->transform.R, cp.localArm1);
+            cp.r2 = mul(b2->transform.R, cp.localArm2);
 
             const float rn1 = cross(cp.r1, normal);
             const float rn2 = cross(cp.r2, normal);
@@ -272,8 +274,8 @@ bool vrContactSolver::solvePositionConstraints(float baumgarteFactor) {
 
         for (std::int32_t j = 0; j < c.pointCount; ++j) {
             const vrContactConstraintPoint& cp = c.points[j];
-            const vrVec2 r1 = mul(b1->transform.R, cp.localAnchor1 - b1->localCenter());
-            const vrVec2 r2 = mul(b2->transform.R, cp.localAnchor2 - b2->localCenter());
+            const vrVec2 r1 = mul(b1->transform.R, cp.localArm1);
+            const vrVec2 r2 = mul(b2->transform.R, cp.localArm2);
             const vrVec2 p1 = b1->sweep.c + r1;
             const vrVec2 p2 = b2->sweep.c + r2;
             const float separation = dot(p2 - p1, normal) + cp.separation;
@@ -283,16 +285,25 @@ bool vrContactSolver::solvePositionConstraints(float baumgarteFactor) {
             const float impulse = -cp.equalizedMass * C;
             const vrVec2 P = impulse * normal;
 
+            // The next point reads the rotations; the origins only the pass's end needs.
             if (!b1->isStatic) {
                 b1->sweep.c -= im1 * P;
                 b1->sweep.a -= iI1 * cross(r1, P);
-                b1->synchronizeTransform();
+                b1->transform.R.setAngle(b1->sweep.a);
             }
             if (!b2->isStatic) {
                 b2->sweep.c += im2 * P;
                 b2->sweep.a += iI2 * cross(r2, P);
-                b2->synchronizeTransform();
+                b2->transform.R.setAngle(b2->sweep.a);
             }
+        }
+    }
+    // The origins from the rotations just made: what synchronizeTransform would give.
+    for (std::int32_t i = 0; i < constraintCount_; ++i) {
+        const vrContactConstraint& c = constraints_[static_cast<std::size_t>(i)];
+        for (vrBody* b : {c.body1, c.body2}) {
+            if (!b->isStatic)
+                b->transform.position = b->sweep.c - mul(b->transform.R, b->localCenter());
         }
     }
     return minSeparation >= -contactPositionTolerance;
