@@ -42,7 +42,8 @@ function(qk_module name)
         add_executable(${exe} ${${kind}})
         target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
         target_link_libraries(${exe} PRIVATE ${name} ${M_TESTDEPS} qk_test_support GTest::gtest GTest::gmock)
-        target_compile_definitions(${exe} PRIVATE QK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+        target_compile_definitions(${exe} PRIVATE QK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+          QK_TEST_FONTS="${QK_TEST_FONT_DIR}")
         if(kind STREQUAL "display")
           # One X server for all: focus and injected input must not cross between tests.
           gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS display RESOURCE_LOCK x_display)
@@ -52,4 +53,22 @@ function(qk_module name)
       endif()
     endforeach()
   endif()
+endfunction()
+
+# qk_test_library(NAME SRC <folders under tests/> DEPS <targets>)
+#   Test support that several test folders share: a static library of every .cpp under the
+#   given folders, built with the tests only, on top of qk_test_support. Test executables take
+#   it through qk_module's TESTDEPS.
+function(qk_test_library name)
+  if(NOT QK_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(M "" "" "SRC;DEPS" ${ARGN})
+  set(sources "")
+  foreach(dir IN LISTS M_SRC)
+    file(GLOB_RECURSE s CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
+    list(APPEND sources ${s})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC qk_test_support ${M_DEPS})
 endfunction()

@@ -27,8 +27,11 @@ target_include_directories(qk_platform SYSTEM PUBLIC ${FREETYPE_INCLUDE_DIRS})
 # Physics engine: depends on the framework and nothing of the platform or the GUI.
 qk_module(varnel SRC varnel DEPS qk)
 
-# GUI toolkit core and widget library.
-qk_module(lumera SRC qk/lumera DEPS qk qk_platform)
+# GUI toolkit core and widget library. Its tests, and later those of the game and the widget
+# library, draw through the recording renderer of the lumera test support.
+qk_module(lumera SRC qk/lumera DEPS qk qk_platform TESTDEPS lumera_test_support)
+qk_test_library(lumera_test_support SRC support/lumera DEPS lumera)
 
-# The game's library (everything of the game but its main).
-qk_module(travane_lib SRC travane DEPS qk varnel)
+# The game's library (everything of the game but its main): the GUI's events reach the match,
+# and the match draws through the platform's OpenGL binding.
+qk_module(travane_lib SRC travane DEPS qk varnel qk_platform lumera)

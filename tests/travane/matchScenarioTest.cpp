@@ -4,14 +4,13 @@
 
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "travane/ai.hpp"
-#include "travane/drazhi.hpp"
-#include "travane/planet.hpp"
+#include "travane/render.hpp"
 #include "travane/travaneTestSupport.hpp"
 #include "travane/utilities.hpp"
-#include "travane/vyx.hpp"
 #include "varnel/collision/shapes/vrPolygon.hpp"
 
 namespace travane {
@@ -21,25 +20,17 @@ using namespace varnel;
 using test::arenaLower;
 using test::arenaUpper;
 
-// Moves a body whose origin left the arena to 5 units inside the opposite edge, one axis per
-// call, x first.
-class WrapListener : public vrBoundaryListener {
+// The match with its own wrap-around, noting what the engine reports and where each move put
+// the body.
+class RecordingMatch : public Render {
 public:
-    void violation(vrBody* body) override {
+    explicit RecordingMatch(Settings& s) : Render(s) {}
+
+    void boundaryViolated(vrBody* body) override {
         ++reports;
-        const vrVec2 p = body->position();
-        if (p.x > arenaUpper.x) {
-            body->setPosition(vrVec2(arenaLower.x + 5.0f, p.y));
-        } else if (p.x < arenaLower.x) {
-            body->setPosition(vrVec2(arenaUpper.x - 5.0f, p.y));
-        } else if (p.y > arenaUpper.y) {
-            body->setPosition(vrVec2(p.x, arenaLower.y + 5.0f));
-        } else if (p.y < arenaLower.y) {
-            body->setPosition(vrVec2(p.x, arenaUpper.y - 5.0f));
-        } else {
-            return;
-        }
-        wrapped.push_back(body->position());
+        const vrVec2 before = body->position();
+        Render::boundaryViolated(body);
+        if (body->position() != before) wrapped.push_back(body->position());
     }
 
     int reports = 0;
@@ -93,27 +84,22 @@ bool finite(const Ship& ship) {
 
 class MatchScenarioTest : public ::testing::Test {
 protected:
-    MatchScenarioTest() {
-        world->setBoundaryListener(&wrap);
-        vyx.body->setAngle(0.7853982f);
-    }
-
     // One pass of the game loop: the opponent, one step, the upkeep.
     void pass() {
         ai.move(drazhi);
-        test::gameStep(*world);
+        test::gameStep(*match->world);
         drazhi.limitVelocity();
         vyx.limitVelocity();
         drazhi.updateState();
         vyx.updateState();
     }
 
-    std::unique_ptr<vrWorld> world = test::makeGameWorld();
-    WrapListener wrap;
-    Drazhi drazhi{*world};
-    Vyx vyx{*world};
-    Planet planet{*world};
-    vrBody* planetBody = world->bodyList();
+    Settings settings = initialSettings;
+    std::unique_ptr<RecordingMatch> match = std::make_unique<RecordingMatch>(settings);
+    RecordingMatch& wrap = *match;
+    Ship& drazhi = *match->ship1;
+    Ship& vyx = *match->ship2;
+    vrBody* planetBody = match->world->bodyList();
     AI ai{vyx};
 };
 
@@ -220,14 +206,12 @@ TEST(MatchExitTest, ShipsFlyingOutOverEdgesAndCornersComeBack) {
             for (float heading : headings) {
                 SCOPED_TRACE(testing::Message() << "kind " << kind << " from " << e.position.x
                                                 << "," << e.position.y << " heading " << heading);
-                std::unique_ptr<vrWorld> world = test::makeGameWorld();
-                WrapListener wrap;
-                world->setBoundaryListener(&wrap);
-                Drazhi drazhi{*world};
-                Vyx vyx{*world};
-                Planet planet{*world};
-                Ship& ship = kind == 0 ? static_cast<Ship&>(drazhi) : vyx;
-                Ship& other = kind == 0 ? static_cast<Ship&>(vyx) : drazhi;
+                Settings settings = initialSettings;
+                auto match = std::make_unique<RecordingMatch>(settings);
+                const RecordingMatch& wrap = *match;
+                vrWorld& world = *match->world;
+                Ship& ship = kind == 0 ? *match->ship1 : *match->ship2;
+                Ship& other = kind == 0 ? *match->ship2 : *match->ship1;
                 other.body->setPosition(vrVec2(-100.0f, 0.0f));
                 ship.body->setAngle(heading);
                 ship.body->setPosition(e.position);
@@ -237,7 +221,7 @@ TEST(MatchExitTest, ShipsFlyingOutOverEdgesAndCornersComeBack) {
                 bool back = false;
                 for (int i = 0; i < 40 && !back; ++i) {
                     const vrVec2 before = ship.body->position();
-                    test::gameStep(*world);
+                    test::gameStep(world);
                     ship.limitVelocity();
                     ship.updateState();
                     ASSERT_TRUE(finite(ship));

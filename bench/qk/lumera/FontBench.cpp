@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <string_view>
+#include <string>
 
 #include "qk/lumera/BoxPacker.hpp"
 #include "qk/lumera/Font.hpp"
@@ -38,7 +38,16 @@ public:
     IconCache cache;
 };
 
-constexpr std::string_view line = "The quick brown fox jumps over the lazy dog, 0123456789 times.";
+// 10,000 characters of text, all of them cached after the first pass.
+const std::string& text() {
+    static const std::string t = [] {
+        std::string s;
+        while (s.size() < 10000) s += "The quick brown fox jumps over the lazy dog, 0123456789. ";
+        s.resize(10000);
+        return s;
+    }();
+    return t;
+}
 
 Font& benchFont() {
     static bool started = [] {
@@ -47,9 +56,9 @@ Font& benchFont() {
         return true;
     }();
     (void)started;
-    static DiskFolder folder("/usr/share/fonts/truetype/dejavu");
+    static DiskFolder folder(QK_TEST_FONTS);
     static FontMngr mngr(&folder);
-    return mngr.getFont("DejaVuSans.ttf", 13);
+    return mngr.getFont("verdana.ttf", 13);
 }
 
 void BM_BoxPackerGlyphSizes(benchmark::State& state) {
@@ -58,24 +67,38 @@ void BM_BoxPackerGlyphSizes(benchmark::State& state) {
     const int saved = ::dup(2);
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 2);
+    double pages = 0, fill = 0;
     for (auto _ : state) {
         BoxPacker packer;
-        for (int i = 0; i < state.range(0); ++i)
-            benchmark::DoNotOptimize(packer.getBlock(qk::vec2i(5 + i % 9, 8 + i % 7)));
+        long area = 0;
+        for (int i = 0; i < state.range(0); ++i) {
+            const qk::vec2i size(5 + i % 9, 8 + i % 7);
+            benchmark::DoNotOptimize(packer.getBlock(size));
+            area += size.x * size.y;
+        }
+        const qk::vec2i page = packer.pageSize();
+        pages = static_cast<double>(packer.pages.size());
+        fill = static_cast<double>(area) / (pages * page.x * page.y);
     }
     std::fflush(stderr);
     ::dup2(saved, 2);
     ::close(saved);
     ::close(null);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    // How well glyph-sized blocks use the atlas: pages opened, and the share of their pixels
+    // that blocks cover.
+    state.counters["pages"] = pages;
+    state.counters["fill"] = fill;
 }
-BENCHMARK(BM_BoxPackerGlyphSizes)->Arg(256)->Arg(4096);
+BENCHMARK(BM_BoxPackerGlyphSizes)->Arg(256)->Arg(4096)->Arg(10000);
 
+// Measuring warm text: per character a FreeType index and kerning look-up and a cached glyph.
 void BM_FontTextWidth(benchmark::State& state) {
     Font& f = benchFont();
-    f.textWidth(line);
-    for (auto _ : state) benchmark::DoNotOptimize(f.textWidth(line));
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(line.size()));
+    f.textWidth(text());
+    for (auto _ : state) benchmark::DoNotOptimize(f.textWidth(text()));
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(text().size()));
+    state.SetLabel("characters");
 }
 BENCHMARK(BM_FontTextWidth);
 
@@ -83,10 +106,11 @@ void BM_FontPrint(benchmark::State& state) {
     Font& f = benchFont();
     SinkRenderer r;
     setCurrentFontRenderer(&r);
-    f.print(qk::vec2(0, 0), line);
-    for (auto _ : state) f.print(qk::vec2(10, 10), line);
+    f.print(qk::vec2(0, 0), text());
+    for (auto _ : state) f.print(qk::vec2(10, 10), text());
     setCurrentFontRenderer(nullptr);
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(line.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(text().size()));
+    state.SetLabel("characters");
 }
 BENCHMARK(BM_FontPrint);
 

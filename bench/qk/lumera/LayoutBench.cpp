@@ -1,46 +1,32 @@
-// The three layout passes over trees of boxes with warm attribute caches.
+// The three layout passes over trees of real boxes with warm attribute caches, from a few
+// dozen widgets to ten thousand. Each pass visits each widget a fixed number of times, so the
+// widgets per second should stay flat as the tree grows.
 //   build/release/bench/benchmarks --benchmark_filter='Layout'
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
-#include "qk/lumera/Layout.hpp"
 #include "qk/lumera/Widget.hpp"
+#include "qk/lumera/widgets/HBox.hpp"
+#include "qk/lumera/widgets/VBox.hpp"
 
 namespace {
 
 using namespace qk::lumera;
 using qk::vec2;
 
-class Group final : public Widget {
-public:
-    int iterChildren(const ChildVisitor& visitor) override {
-        for (IWidget* c : children)
-            if (c->widgetEnabled())
-                if (const int r = visitor(*c)) return r;
-        return 0;
-    }
-    void addChild(IWidget& w) override {
-        children.push_back(&w);
-        w.parent(this);
-    }
-    vec2 desiredSize() override { return size(); }
-    std::vector<IWidget*> children;
-};
-
-// A vertical box of `rows` horizontal boxes of ten leaves, half of them expanding.
+// A vertical box of `rows` horizontal boxes of ten leaves, half of them expanding:
+// rows × 11 + 1 widgets.
 struct Tree {
     explicit Tree(int rows) {
-        root.layout(std::make_unique<VBoxLayout>());
-        root.userSize(vec2(800, 0));
+        root->userSize(vec2(800, 0));
         for (int r = 0; r < rows; ++r) {
-            auto& row = *groups.emplace_back(std::make_unique<Group>());
-            row.layout(std::make_unique<HBoxLayout>());
+            auto& row = *rowBoxes.emplace_back(makeWidget<HBox>());
             row.layoutAttribs("hexpand hfill");
-            root.addChild(row);
+            root->addChild(row);
             for (int i = 0; i < 10; ++i) {
-                auto& leaf = *leaves.emplace_back(std::make_unique<Widget>());
+                auto& leaf = *leaves.emplace_back(makeWidget<Widget>());
                 leaf.userSize(vec2(static_cast<float>(10 + i), 12));
                 if (i % 2) leaf.layoutAttribs("hexpand hfill vexpand");
                 row.addChild(leaf);
@@ -49,15 +35,15 @@ struct Tree {
     }
     void frame() {
         MinimizeLayoutEvent minimize;
-        root.treeHandleEvent(minimize);
+        root->treeHandleEvent(minimize);
         ExpandLayoutEvent expand;
-        root.treeHandleEvent(expand);
+        root->treeHandleEvent(expand);
         CalcOffsetsEvent offsets;
-        root.treeHandleEvent(offsets);
+        root->treeHandleEvent(offsets);
     }
-    Group root;
-    std::vector<std::unique_ptr<Group>> groups;
-    std::vector<std::unique_ptr<Widget>> leaves;
+    std::shared_ptr<VBox> root = makeWidget<VBox>();
+    std::vector<std::shared_ptr<HBox>> rowBoxes;
+    std::vector<std::shared_ptr<Widget>> leaves;
 };
 
 void BM_LayoutBoxes(benchmark::State& state) {
@@ -65,10 +51,12 @@ void BM_LayoutBoxes(benchmark::State& state) {
     tree.frame();
     for (auto _ : state) {
         tree.frame();
-        benchmark::DoNotOptimize(tree.root.size());
+        benchmark::DoNotOptimize(tree.root->size());
     }
+    state.counters["widgets"] = static_cast<double>(state.range(0) * 11 + 1);
     state.SetItemsProcessed(state.iterations() * (state.range(0) * 11 + 1));
 }
-BENCHMARK(BM_LayoutBoxes)->Arg(8)->Arg(48);
+// 89, 529, 2201 and 10000 widgets.
+BENCHMARK(BM_LayoutBoxes)->Arg(8)->Arg(48)->Arg(200)->Arg(909);
 
 }  // namespace

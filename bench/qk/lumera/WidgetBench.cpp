@@ -8,27 +8,13 @@
 
 #include "qk/lumera/GuiRenderer.hpp"
 #include "qk/lumera/Widget.hpp"
+#include "qk/lumera/widgets/Group.hpp"
 
 namespace {
 
 using namespace qk::lumera;
 using qk::vec2;
 using qk::vec4;
-
-class Group final : public Widget {
-public:
-    int iterChildren(const ChildVisitor& visitor) override {
-        for (IWidget* c : children)
-            if (c->widgetEnabled())
-                if (const int r = visitor(*c)) return r;
-        return 0;
-    }
-    void addChild(IWidget& w) override {
-        children.push_back(&w);
-        w.parent(this);
-    }
-    std::vector<IWidget*> children;
-};
 
 class NullRenderer final : public GuiRenderer {
 public:
@@ -51,7 +37,7 @@ public:
     IconCache& iconCache() override { throw std::logic_error("no icon cache"); }
 };
 
-// A root with `groups` groups of ten leaves each.
+// A root with `groups` groups of ten leaves each. The passes here run no layout.
 struct Tree {
     explicit Tree(int groups) {
         root.overrideSizeForFrame(vec2(800, 600));

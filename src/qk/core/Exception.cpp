@@ -28,15 +28,17 @@ std::string sourcePath(const char* file) {
     return path;
 }
 
-namespace {
-
-// "std::runtime_error" becomes "std.runtime_error", matching the dotted names of our own kinds.
-std::string dottedTypeName(const std::exception& e) {
+std::string demangledTypeName(const std::type_info& info) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> name(
-        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
-    std::string text = status == 0 && name ? name.get() : typeid(e).name();
+        abi::__cxa_demangle(info.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? name.get() : info.name();
+}
+
+std::string dottedTypeName(const std::type_info& info) {
+    const std::string text = demangledTypeName(info);
     std::string out;
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == ':' && i + 1 < text.size() && text[i + 1] == ':') {
             out += '.';
@@ -47,8 +49,6 @@ std::string dottedTypeName(const std::exception& e) {
     }
     return out;
 }
-
-}  // namespace
 
 std::string topLevelErrorLine(const std::exception& e) {
     if (auto* qe = dynamic_cast<const Exception*>(&e)) {
@@ -64,7 +64,7 @@ std::string topLevelErrorLine(const std::exception& e) {
         }
         return line + qe->message();
     }
-    return dottedTypeName(e) + ": " + e.what();
+    return dottedTypeName(typeid(e)) + ": " + e.what();
 }
 
 }  // namespace qk

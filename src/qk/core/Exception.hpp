@@ -5,6 +5,7 @@
 #include <exception>
 #include <source_location>
 #include <string>
+#include <typeinfo>
 
 namespace qk {
 
@@ -46,5 +47,10 @@ std::string sourcePath(const char* file);
 // The line printed for an error that reaches the top of the program: the type name, then
 // "@", the file, "(", the line, "): " when the position is known, else ": ", then the message.
 std::string topLevelErrorLine(const std::exception& e);
+
+// The name of a type as the source writes it ("std::runtime_error").
+std::string demangledTypeName(const std::type_info& info);
+// The same with "." for "::" ("std.runtime_error"), like the dotted names of our own kinds.
+std::string dottedTypeName(const std::type_info& info);
 
 }  // namespace qk

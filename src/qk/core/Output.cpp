@@ -45,12 +45,19 @@ CFileStream& stdErr() {
     return s;
 }
 
-void printLine(std::string_view text) {
-    CFileStream& out = stdOut();
+namespace {
+
+void writeLine(CFileStream& out, std::string_view text, std::string_view ending) {
     std::lock_guard lock(out.mutex());
     out.write(text);
-    out.write("\r\n");
+    out.write(ending);
     out.flush();
 }
+
+}  // namespace
+
+void printLine(std::string_view text) { writeLine(stdOut(), text, "\r\n"); }
+
+void errorLine(std::string_view text) { writeLine(stdErr(), text, "\n"); }
 
 }  // namespace qk

@@ -61,4 +61,7 @@ CFileStream& stdErr();
 // Writes one line to standard output, ending it with "\r\n", and flushes.
 void printLine(std::string_view text);
 
+// Writes one diagnostic line to standard error, ending it with "\n", and flushes.
+void errorLine(std::string_view text);
+
 }  // namespace qk

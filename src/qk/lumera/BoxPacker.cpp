@@ -1,7 +1,6 @@
 #include "qk/lumera/BoxPacker.hpp"
 
 #include <cmath>
-#include <string>
 
 #include "qk/core/Format.hpp"
 #include "qk/core/Output.hpp"
@@ -72,10 +71,7 @@ PackerBlock BoxPacker::getBlock(vec2i size) {
 
 PackerPage& BoxPacker::newPage(vec2i) {
     const int n = static_cast<int>(pages.size());
-    std::string line = qk::format("BoxPacker: Creating a new cache page: {}", n);
-    line += '\n';
-    qk::stdErr().write(line);
-    qk::stdErr().flush();
+    qk::errorLine(qk::format("BoxPacker: Creating a new cache page: {}", n));
     pages.emplace_back(pageSize_, n);
     return pages.back();
 }

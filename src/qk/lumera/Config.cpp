@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <iostream>
 
 #include "qk/core/Format.hpp"
+#include "qk/core/Output.hpp"
 #include "qk/lumera/ConfigTables.hpp"
 
 namespace qk::lumera {
@@ -540,7 +540,8 @@ ParserException GLRParser::syntaxError(std::string_view text, std::uint32_t line
     ParserException e(fileName_, line, std::max<std::uint32_t>(column, 1), std::move(message),
                       std::move(context));
     if (raise) {
-        std::cerr << std::endl;
+        qk::stdErr().write("\n");
+        qk::stdErr().flush();
         throw e;
     }
     return e;

@@ -1,6 +1,7 @@
 #include "qk/lumera/Font.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "dynload/freetype/ft.hpp"
@@ -53,6 +54,11 @@ bool loadChecked(FT_Face face, std::uint32_t index, FT_Int32 flags) {
     return err == 0;
 }
 
+detail::Coverage coverageOf(const FT_Bitmap& bm) {
+    return detail::Coverage{bm.buffer, static_cast<int>(bm.width), static_cast<int>(bm.rows),
+                            bm.pitch};
+}
+
 }  // namespace
 
 namespace detail {
@@ -73,14 +79,148 @@ std::uint8_t lcdFilterValue(float t0, float t1, float t2, float t3, float t4) no
     return clampRound(v);
 }
 
+void convertBitmap(Glyph& g, const Coverage& bm, int left, int top, FontAntialiasing mode,
+                   bool builtinFilter) {
+    const bool subpixel = isSubpixel(mode);
+    const bool builtin = subpixel && builtinFilter;
+    g.bearingX = left;
+    g.bearingY = top;
+    int w = subpixel ? bm.width / 3 : bm.width;
+    const int h = bm.rows;
+    if (builtin) {
+        // One spill column on each side for the filter's reach.
+        w += 2;
+        g.bearingX -= 1;
+    }
+    g.width = w;
+    g.height = h;
+    g.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = bm.row(y);
+        // The coverage byte k of the row, 0 outside the bitmap.
+        const auto t = [&](int k) -> float {
+            return k >= 0 && k < bm.width ? static_cast<float>(row[k]) : 0.0f;
+        };
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &g.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[3] = 255;
+            switch (mode) {
+                case FontAntialiasing::Monochrome: {
+                    const bool set = (row[x / 8] >> (7 - x % 8)) & 1;
+                    p[0] = p[1] = p[2] = set ? 255 : 0;
+                    break;
+                }
+                case FontAntialiasing::Grayscale:
+                    p[0] = p[1] = p[2] = row[x];
+                    boostPixel(p, 1.2f);
+                    break;
+                case FontAntialiasing::SubpixelRgb:
+                case FontAntialiasing::SubpixelBgr:
+                    if (builtin) {
+                        // Output pixel x is centred on sub-pixels 3x - 3 .. 3x - 1: the spill
+                        // column shifts the bitmap one pixel right.
+                        for (int s = 0; s < 3; ++s) {
+                            const int c = 3 * x + s - 3;
+                            p[s] = lcdFilterValue(t(c - 2), t(c - 1), t(c), t(c + 1), t(c + 2));
+                        }
+                    } else {
+                        for (int s = 0; s < 3; ++s) p[s] = row[3 * x + s];
+                        boostPixel(p, 1.2f);
+                    }
+                    if (mode == FontAntialiasing::SubpixelBgr) std::swap(p[0], p[2]);
+                    break;
+            }
+        }
+    }
+}
+
+void addMonochromeSpill(Glyph& g, const Coverage& mono) {
+    const int w = g.width;
+    const auto inked = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= mono.width || y >= mono.rows) return false;
+        return ((mono.row(y)[x / 8] >> (7 - x % 8)) & 1) != 0;
+    };
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &g.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+            const int v = x != 0 && x + 1 < w && inked(x - 1, y) ? 255 : 0;
+            for (int s = 0; s < 3; ++s)
+                p[s] = static_cast<std::uint8_t>(std::min(255, p[s] + v / 4));
+            // Every pixel is boosted on purpose, those without monochrome ink (v = 0) too:
+            // the whole filtered glyph is brightened by a tenth, not only its sharpened core.
+            boostPixel(p, 1.1f);
+        }
+}
+
+void cropToInk(Glyph& g) {
+    int x0 = g.width, x1 = -1, y0 = g.height, y1 = -1;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+            const std::uint8_t* p = &g.pixels[(static_cast<std::size_t>(y) * g.width + x) * 4];
+            if (p[0] | p[1] | p[2]) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    if (x1 < 0) return;
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    if (w == g.width && h == g.height) return;
+    std::vector<std::uint8_t> box(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&g.pixels[(static_cast<std::size_t>(y + y0) * g.width + x0) * 4],
+                    static_cast<std::size_t>(w) * 4, &box[static_cast<std::size_t>(y) * w * 4]);
+    g.pixels = std::move(box);
+    g.width = w;
+    g.height = h;
+    g.bearingX += x0;
+    g.bearingY -= y0;
+}
+
+Glyph boxGlyph(int s) {
+    Glyph g;
+    g.index = 0;
+    g.width = g.height = s;
+    g.bearingX = 0;
+    g.bearingY = s;
+    g.advanceX = s;
+    g.advanceY = 0;
+    g.pixels.assign(static_cast<std::size_t>(s) * static_cast<std::size_t>(s) * 4, 0);
+    for (int y = 1; y <= s - 2; ++y)
+        for (int x = 1; x <= s - 2; ++x) {
+            const bool frame = y == 1 || y == s - 2 || x == 1 || x == s - 2;
+            const bool centre = s / 3 <= x && x <= 2 * s / 3 && s / 3 <= y && y <= 2 * s / 3;
+            if (frame || centre)
+                std::fill_n(g.pixels.begin() + (static_cast<std::ptrdiff_t>(y) * s + x) * 4, 4,
+                            255);
+        }
+    return g;
+}
+
 }  // namespace detail
+
+bool fontsCanDoWithout(std::string_view, std::string_view procName) {
+    // Everything the fonts call; FT_Done_Face runs when a font goes. FT_Library_SetLcdFilter
+    // is left out: without it fonts fall back to the library's own filter.
+    static constexpr std::array<std::string_view, 11> called{
+        "FT_Init_FreeType",  "FT_Open_Face",   "FT_Set_Pixel_Sizes", "FT_MulFix",
+        "FT_Get_Char_Index", "FT_Get_Kerning", "FT_Load_Glyph",      "FT_Get_Glyph",
+        "FT_Render_Glyph",   "FT_Done_Glyph",  "FT_Done_Face"};
+    return std::find(called.begin(), called.end(), procName) == called.end();
+}
+
+void loadFreeType(dynload::GenericLoader& record) {
+    dynload::MissingProcScope onlyUncalled(&fontsCanDoWithout);
+    record.load();
+}
+
+void loadFreeType() { loadFreeType(ft::FreeType); }
 
 void startFreeType() {
     if (library) return;
-    {
-        dynload::MissingProcScope acceptMissing(dynload::acceptAllMissingProcs);
-        ft::FreeType.load();
-    }
+    loadFreeType();
     FT_Library lib = nullptr;
     if (const FT_Error err = ft::FT_Init_FreeType(&lib); err != 0 || !lib)
         throw FontException(qk::format("FreeType failed to start (error {})", err));
@@ -163,60 +303,18 @@ int Font::loadGlyph(std::uint32_t index) {
     for (std::size_t i = 0; i < glyphs.size(); ++i)
         if (glyphs[i].index == index) return static_cast<int>(i);
 
-    Glyph g;
-    g.index = index;
     if (index == 0) {
-        // The face has no glyph for the character: a framed box with a block in the middle.
-        const int s = size_;
-        g.width = g.height = s;
-        g.bearingX = 0;
-        g.bearingY = s;
-        g.advanceX = s;
-        g.advanceY = 0;
-        g.pixels.assign(static_cast<std::size_t>(s) * static_cast<std::size_t>(s) * 4, 0);
-        for (int y = 1; y <= s - 2; ++y)
-            for (int x = 1; x <= s - 2; ++x) {
-                const bool frame = y == 1 || y == s - 2 || x == 1 || x == s - 2;
-                const bool centre = s / 3 <= x && x <= 2 * s / 3 && s / 3 <= y && y <= 2 * s / 3;
-                if (frame || centre)
-                    std::fill_n(g.pixels.begin() + (static_cast<std::ptrdiff_t>(y) * s + x) * 4, 4,
-                                255);
-            }
-        glyphs.push_back(std::move(g));
+        // The face has no glyph for the character.
+        glyphs.push_back(detail::boxGlyph(size_));
         return static_cast<int>(glyphs.size() - 1);
     }
 
+    Glyph g;
+    g.index = index;
     const auto loadTarget = static_cast<FT_Int32>(renderMode(antialiasing)) << 16;
     if (!loadChecked(face, index, loadTarget)) return -1;
     rasterize(g);
-
-    // Crop to the box of pixels with any colour; alpha does not count.
-    int x0 = g.width, x1 = -1, y0 = g.height, y1 = -1;
-    for (int y = 0; y < g.height; ++y)
-        for (int x = 0; x < g.width; ++x) {
-            const std::uint8_t* p = &g.pixels[(static_cast<std::size_t>(y) * g.width + x) * 4];
-            if (p[0] | p[1] | p[2]) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-        }
-    if (x1 >= 0) {
-        const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-        if (w < g.width || h < g.height) {
-            std::vector<std::uint8_t> box(static_cast<std::size_t>(w) * h * 4);
-            for (int y = 0; y < h; ++y)
-                std::copy_n(&g.pixels[(static_cast<std::size_t>(y + y0) * g.width + x0) * 4],
-                            static_cast<std::size_t>(w) * 4,
-                            &box[static_cast<std::size_t>(y) * w * 4]);
-            g.pixels = std::move(box);
-            g.width = w;
-            g.height = h;
-            g.bearingX += x0;
-            g.bearingY -= y0;
-        }
-    }
+    detail::cropToInk(g);
     glyphs.push_back(std::move(g));
     return static_cast<int>(glyphs.size() - 1);
 }
@@ -227,85 +325,18 @@ void Font::rasterize(Glyph& g) {
     g.advanceX = floorPixels(slot->advance.x);
     g.advanceY = floorPixels(slot->advance.y);
     if (ft::FT_Render_Glyph(slot, renderMode(antialiasing)) != 0) return;
-
-    const FT_Bitmap& bm = slot->bitmap;
-    const int bw = static_cast<int>(bm.width);
-    const int pitch = bm.pitch;
-    const bool subpixel = isSubpixel(antialiasing);
-    const bool builtin = subpixel && lcdFilter == LCDFilter::Builtin;
-    g.bearingX = slot->bitmap_left;
-    g.bearingY = slot->bitmap_top;
-    int w = subpixel ? bw / 3 : bw;
-    const int h = static_cast<int>(bm.rows);
-    if (builtin) {
-        w += 2;
-        g.bearingX -= 1;
-    }
-    g.width = w;
-    g.height = h;
-    g.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
-
-    const auto byteAt = [&](int y, int k) {
-        return bm.buffer[static_cast<std::ptrdiff_t>(y) * pitch + k];
-    };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = &g.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
-            p[3] = 255;
-            switch (antialiasing) {
-                case FontAntialiasing::Monochrome: {
-                    const bool set = (byteAt(y, x / 8) >> (7 - x % 8)) & 1;
-                    p[0] = p[1] = p[2] = set ? 255 : 0;
-                    break;
-                }
-                case FontAntialiasing::Grayscale:
-                    p[0] = p[1] = p[2] = byteAt(y, x);
-                    detail::boostPixel(p, 1.2f);
-                    break;
-                case FontAntialiasing::SubpixelRgb:
-                case FontAntialiasing::SubpixelBgr:
-                    if (builtin) {
-                        const auto t = [&](int k) -> float {
-                            const int at = 3 * x + k - 3;
-                            return at >= 0 && at < bw ? static_cast<float>(byteAt(y, at)) : 0.0f;
-                        };
-                        for (int s = 0; s < 3; ++s) {
-                            const float t0 = t(s - 2), t1 = t(s - 1), t2 = t(s), t3 = t(s + 1),
-                                        t4 = t(s + 2);
-                            p[s] = detail::lcdFilterValue(t0, t1, t2, t3, t4);
-                        }
-                    } else {
-                        for (int s = 0; s < 3; ++s) p[s] = byteAt(y, 3 * x + s);
-                        detail::boostPixel(p, 1.2f);
-                    }
-                    if (antialiasing == FontAntialiasing::SubpixelBgr) std::swap(p[0], p[2]);
-                    break;
-            }
-        }
-    if (builtin) monochromeSpill(g, w);
+    // After setLcdFilter: without FreeType's filter entry point the library's filter is used.
+    const bool builtin = isSubpixel(antialiasing) && lcdFilter == LCDFilter::Builtin;
+    detail::convertBitmap(g, coverageOf(slot->bitmap), slot->bitmap_left, slot->bitmap_top,
+                          antialiasing, builtin);
+    if (builtin) monochromeSpill(g);
 }
 
-// Sharpens the filtered glyph: a quarter of full coverage wherever the monochrome rendering
-// has ink, one column in from either spill column.
-void Font::monochromeSpill(Glyph& g, int w) {
+void Font::monochromeSpill(Glyph& g) {
     if (!loadChecked(face, g.index, FT_LOAD_TARGET_MONO)) return;
     FT_GlyphSlot slot = face->glyph;
     if (ft::FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
-    const FT_Bitmap& mono = slot->bitmap;
-    const auto monoSet = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= static_cast<int>(mono.width) || y >= static_cast<int>(mono.rows))
-            return false;
-        return ((mono.buffer[static_cast<std::ptrdiff_t>(y) * mono.pitch + x / 8] >> (7 - x % 8)) &
-                1) != 0;
-    };
-    for (int y = 0; y < g.height; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = &g.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
-            const int v = x != 0 && x + 1 < w && monoSet(x - 1, y) ? 255 : 0;
-            for (int s = 0; s < 3; ++s)
-                p[s] = static_cast<std::uint8_t>(std::min(255, p[s] + v / 4));
-            detail::boostPixel(p, 1.1f);
-        }
+    detail::addMonochromeSpill(g, coverageOf(slot->bitmap));
 }
 
 template <class Next, class Sink>
@@ -414,14 +445,24 @@ void Font::print(vec2 position, std::string_view text) { printText(position, tex
 void Font::print(vec2 position, std::u32string_view text) { printText(position, text); }
 
 namespace {
+
+// The window the current renderer draws into; the fixed view when it does not know one.
+vec2i viewLimits() {
+    const FontRenderer* r = currentFontRenderer();
+    const vec2i window = r ? r->windowSize() : vec2i(0, 0);
+    if (window.x > 0 && window.y > 0) return window;
+    return vec2i(viewWidth, viewHeight);
+}
+
 template <class Text>
 PrintResult clippedPrint(Font& f, Text text, vec2& position) {
+    const vec2i view = viewLimits();
     PrintResult result = PrintResult::Printed;
-    if (position.y > static_cast<float>(viewHeight))
+    if (position.y > static_cast<float>(view.y))
         result = PrintResult::BelowView;
     else if (position.y + static_cast<float>(f.size()) < 0)
         result = PrintResult::AboveView;
-    else if (position.x > static_cast<float>(viewWidth))
+    else if (position.x > static_cast<float>(view.x))
         result = PrintResult::RightOfView;
     else
         f.print(position, text);

@@ -12,10 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "qk/core/Exception.hpp"
+#include "qk/lumera/backend/gl/Style.hpp"
 #include "qk/qal/core/LinearAlgebra.hpp"
 
 struct FT_FaceRec_;
+
+namespace dynload {
+struct GenericLoader;
+}
 
 namespace qk::lumera {
 
@@ -24,7 +28,7 @@ class VfsFolder;
 class DiskFolder;
 
 // FreeType could not start, or could not open or size a face; the message names the file.
-QK_DECLARE_EXCEPTION(FontException, qk::Exception, "qk.lumera.Font.FontException");
+QK_DECLARE_EXCEPTION(FontException, LumeraException, "qk.lumera.Font.FontException");
 
 enum class FontAntialiasing : std::int32_t {
     Monochrome = 0,
@@ -50,7 +54,8 @@ struct Glyph {
     std::vector<std::uint8_t> pixels;  // RGBA, top row first; released after the upload
 };
 
-// The text view printClipped measures against.
+// The view printClipped measures against when the current renderer does not know the size of
+// the window it draws into.
 inline int viewWidth = 800;
 inline int viewHeight = 600;
 
@@ -99,7 +104,8 @@ public:
     // pixels further down), in the renderer's current colour.
     void print(vec2 position, std::string_view utf8);
     void print(vec2 position, std::u32string_view text);
-    // Prints unless the line lies outside the view, then moves position down one line.
+    // Prints unless the line lies outside the view (the current renderer's window), then moves
+    // position down one line.
     PrintResult printClipped(std::string_view utf8, vec2& position);
     PrintResult printClipped(std::u32string_view text, vec2& position);
 
@@ -128,7 +134,7 @@ private:
     void printText(vec2 position, Text text);
     int loadGlyph(std::uint32_t index);
     void rasterize(Glyph& g);
-    void monochromeSpill(Glyph& g, int w);
+    void monochromeSpill(Glyph& g);
     void upload(Glyph& g);
 
     std::string name_;
@@ -173,15 +179,55 @@ private:
 // The program's font manager, made on first use.
 FontMngr& fontMngr();
 
-// Loads FreeType (missing optional entry points allowed) and initialises it, once.
+// Loads FreeType and initialises it, once.
 void startFreeType();
+// Loads the FreeType library of a loader record (the program's unless given) and binds it.
+// Entry points the fonts never call may be missing; a missing one they call raises
+// SharedLibProcLoadException naming it. Does nothing once loaded.
+void loadFreeType();
+void loadFreeType(dynload::GenericLoader& record);
+// The missing-entry rule of that load: true (acceptable) for all but the entry points the
+// fonts call, of which only FT_Library_SetLcdFilter is optional.
+bool fontsCanDoWithout(std::string_view libName, std::string_view procName);
 
+// The rasteriser's work on bytes, apart from FreeType.
 namespace detail {
+
+// A rendered bitmap as FreeType hands it over: rows of pitch bytes, the top row first for a
+// positive pitch and last for a negative one. The width counts the bitmap's own units:
+// pixels, or sub-pixels for the LCD modes.
+struct Coverage {
+    const std::uint8_t* buffer = nullptr;
+    int width = 0;
+    int rows = 0;
+    int pitch = 0;
+
+    const std::uint8_t* row(int y) const {
+        const int from = pitch >= 0 ? y : rows - 1 - y;
+        return buffer + static_cast<std::ptrdiff_t>(from) * (pitch >= 0 ? pitch : -pitch);
+    }
+};
+
+// Fills the glyph's bitmap, size and bearings from a bitmap rendered in mode whose top-left
+// pixel lies at (left, top) from the pen. The built-in filter (builtinFilter, sub-pixel modes
+// only) adds a spill column on each side.
+void convertBitmap(Glyph& g, const Coverage& bm, int left, int top, FontAntialiasing mode,
+                   bool builtinFilter);
+// Sharpens a filtered glyph with its monochrome rendering: a quarter of full coverage where
+// that has ink one column to the left, inside the spill columns; then every pixel is boosted.
+void addMonochromeSpill(Glyph& g, const Coverage& mono);
+// Cuts the bitmap to the box of pixels with any colour (alpha does not count), moving the
+// bearings with it. A glyph without ink keeps its bitmap.
+void cropToInk(Glyph& g);
+// The glyph drawn for a character the face lacks: a framed box with a block in its middle,
+// size pixels square.
+Glyph boxGlyph(int size);
 // Scales the three colour bytes by k, no further than the largest reaching 255.
 void boostPixel(std::uint8_t* rgb, float k) noexcept;
 // One sub-pixel of the built-in LCD filter from the five coverage bytes centred on it;
 // at most 191, leaving head-room for the monochrome sharpening.
 std::uint8_t lcdFilterValue(float t0, float t1, float t2, float t3, float t4) noexcept;
+
 }  // namespace detail
 
 }  // namespace qk::lumera

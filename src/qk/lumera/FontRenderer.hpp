@@ -26,6 +26,9 @@ public:
     virtual void color(vec4 c) = 0;
     virtual void vertex(vec2 p) = 0;
     virtual IconCache& iconCache() = 0;
+    // The client size of the window being drawn, which clipped printing measures against;
+    // (0, 0) for a renderer that does not know it.
+    virtual vec2i windowSize() const { return vec2i(0, 0); }
 };
 
 QK_DECLARE_EXCEPTION(FontRendererException, qk::Exception,

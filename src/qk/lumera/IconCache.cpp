@@ -12,7 +12,9 @@ Texture* IconCache::get(vec2i size, vec2i& origin, vec2i& end, vec2& tcMin, vec2
 
     const PackerBlock block = packer.getBlock(size);
     const auto page = static_cast<std::size_t>(block.pageIndex);
-    if (page >= pageTextures.size())
+    // Pages open one at a time, but a page whose texture could not be made (the manager
+    // raised) has none: make every missing one up to the block's page.
+    while (page >= pageTextures.size())
         pageTextures.push_back(textureMngr->createTexture(pageSize, vec4(0, 0, 0, 0)));
 
     origin = block.position;

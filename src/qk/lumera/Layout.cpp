@@ -1,9 +1,9 @@
 #include "qk/lumera/Layout.hpp"
 
 #include <cmath>
-#include <iostream>
 
 #include "qk/core/Format.hpp"
+#include "qk/core/Output.hpp"
 #include "qk/lumera/Widget.hpp"
 #include "qk/lumera/WidgetConfig.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
@@ -38,7 +38,8 @@ void reportUnknownWord(std::string_view layoutName, std::string_view word) {
     line += ": unknown layout attrib: '";
     line += word;
     line += "'\n";
-    std::cerr << line << std::flush;
+    qk::stdErr().write(line);
+    qk::stdErr().flush();
 }
 
 // Calls f with every non-empty word of a text split at single blanks.

@@ -1,14 +1,34 @@
 #include "qk/lumera/Modules.hpp"
 
 #include "qk/lumera/Layout.hpp"
+#include "qk/lumera/Widget.hpp"
+#include "qk/lumera/WidgetFactory.hpp"
+#include "qk/lumera/widgets/Group.hpp"
+#include "qk/lumera/widgets/HBox.hpp"
+#include "qk/lumera/widgets/VBox.hpp"
 #include "qk/zof/Modules.hpp"
 
 namespace qk::lumera {
+
+namespace {
+
+// Every widget kind of the toolkit's core that the factory knows, with its properties.
+void registerCoreWidgets() {
+    HBox::registerProperties();
+    VBox::registerProperties();
+    registerWidgetType("Dummy", widgetCreator<Dummy>());
+    registerWidgetType("Group", widgetCreator<Group>());
+    registerWidgetType("HBox", widgetCreator<HBox>());
+    registerWidgetType("VBox", widgetCreator<VBox>());
+}
+
+}  // namespace
 
 void addLumeraModules(qk::Startup& s) {
     // The platform's start-up includes FreeType's loader record, which fonts need on first use.
     qk::addPlatformModules(s);
     s.add("qk.lumera.Layout", &registerLayoutTypes);
+    s.add("qk.lumera.WidgetFactory", &registerCoreWidgets);
 }
 
 }  // namespace qk::lumera

@@ -1,18 +1,16 @@
 #include "qk/lumera/Property.hpp"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-
 namespace qk::lumera {
 
-std::string demangledTypeName(const std::type_info& info) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(info.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled != nullptr ? demangled : info.name();
-    std::free(demangled);  // NOLINT(cppcoreguidelines-no-malloc): the demangler's buffer
-    return name;
+namespace detail {
+
+void unlinkedProperty(std::string_view name, const IPropertySupport& holder, bool writing) {
+    throw PropertyException(qk::format(writing ? "Property '{}' of a {} is not linked for writing"
+                                               : "Property '{}' of a {} is not linked to anything",
+                                       name, dottedTypeName(typeid(holder))));
 }
+
+}  // namespace detail
 
 void PropertyList::add(Property p) {
     for (const Property& r : records_)

@@ -28,9 +28,6 @@ QK_DECLARE_EXCEPTION(PropertyException, LumeraException, "qk.lumera.Property.Pro
 
 class IPropertySupport;
 
-// The demangled C++ name of a type, for the types without a short name of their own.
-std::string demangledTypeName(const std::type_info& info);
-
 // The printable name of a property value type.
 template <class T>
 std::string propertyTypeName() {
@@ -128,21 +125,51 @@ struct Property {
     }
 };
 
-// The two bound operations of a linked property, set when the property is linked.
+// What reading a linked property gives before anything was linked to it.
+enum class UnlinkedRead : std::uint8_t {
+    Raises,        // an error naming the property and its holder's class
+    ReadsDefault,  // a value-made T (false for bool): state properties that may stay unlinked
+};
+
+namespace detail {
+
+// Raises PropertyException: property name of holder is read (or written) while unlinked.
+[[noreturn]] void unlinkedProperty(std::string_view name, const IPropertySupport& holder,
+                                   bool writing);
+
+}  // namespace detail
+
+// The two bound operations of a linked property, set when the property is linked. The link
+// knows its property's name, so that using it unlinked says which property of which widget.
+// Writing an unlinked property always raises.
 template <class T>
-struct PropertyLink {
+class PropertyLink {
+public:
+    // The name is the property's, a literal that lives as long as the program.
+    explicit PropertyLink(std::string_view propertyName,
+                          UnlinkedRead unlinked = UnlinkedRead::Raises)
+        : name_(propertyName), unlinked_(unlinked) {}
+
+    bool linked() const noexcept { return static_cast<bool>(getter); }
+    std::string_view name() const noexcept { return name_; }
+
+    // holder is the object whose property this is; it only names it in the error.
+    T get(const IPropertySupport& holder) const {
+        if (getter) return getter();
+        if (unlinked_ == UnlinkedRead::ReadsDefault) return T{};
+        detail::unlinkedProperty(name_, holder, false);
+    }
+    void set(const IPropertySupport& holder, T value) const {
+        if (!setter) detail::unlinkedProperty(name_, holder, true);
+        setter(std::move(value));
+    }
+
     PropertyGetter<T> getter;
     PropertySetter<T> setter;
 
-    bool linked() const noexcept { return static_cast<bool>(getter); }
-    T get() const {
-        if (!getter) throw PropertyException("the property is not linked");
-        return getter();
-    }
-    void set(T value) const {
-        if (!setter) throw PropertyException("the property is not linked for writing");
-        setter(std::move(value));
-    }
+private:
+    std::string_view name_;
+    UnlinkedRead unlinked_;
 };
 
 namespace detail {
@@ -185,13 +212,14 @@ Property linkedProperty(std::string name, PropertyLink<T> C::*link, bool readOnl
         PropertyLink<T>& field = detail::holderAs<C>(h, name).*link;
         if (binding.has_value()) field.getter = std::any_cast<PropertyGetter<T>>(binding);
         // Through the field, so an unlinked property raises and a later link is seen.
-        return PropertyGetter<T>([&field]() -> T { return field.get(); });
+        return PropertyGetter<T>([&field, holder = &h]() -> T { return field.get(*holder); });
     };
     if (!readOnly) {
         p.setter = [link, name](IPropertySupport& h, const std::any& binding) -> std::any {
             PropertyLink<T>& field = detail::holderAs<C>(h, name).*link;
             if (binding.has_value()) field.setter = std::any_cast<PropertySetter<T>>(binding);
-            return PropertySetter<T>([&field](T v) { field.set(std::move(v)); });
+            return PropertySetter<T>(
+                [&field, holder = &h](T v) { field.set(*holder, std::move(v)); });
         };
     }
     return p;

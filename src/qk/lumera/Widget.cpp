@@ -1,12 +1,10 @@
 #include "qk/lumera/Widget.hpp"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <typeinfo>
 
 #include "qk/core/Format.hpp"
 #include "qk/lumera/GuiRenderer.hpp"
+#include "qk/lumera/WidgetProp.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
 
 namespace qk::lumera {
@@ -14,7 +12,6 @@ namespace qk::lumera {
 namespace {
 
 WidgetContext* theContext = nullptr;
-PropsTextApplier theApplier = nullptr;
 
 WidgetContext& requireContext(std::string_view what) {
     if (theContext == nullptr) throwLumeraException("{}: there is no GUI context", what);
@@ -33,8 +30,6 @@ void appendVec(std::string& out, vec2 v) {
 
 WidgetContext* currentWidgetContext() noexcept { return theContext; }
 void setCurrentWidgetContext(WidgetContext* context) noexcept { theContext = context; }
-PropsTextApplier propsTextApplier() noexcept { return theApplier; }
-void setPropsTextApplier(PropsTextApplier applier) noexcept { theApplier = applier; }
 
 Widget* asWidget(IWidget* w) noexcept { return dynamic_cast<Widget*>(w); }
 
@@ -49,7 +44,11 @@ Widget::Widget() {
     shape(std::make_unique<Rectangle>());
 }
 
-Widget::~Widget() = default;
+Widget::~Widget() {
+    // A widget kept alive elsewhere may outlive its parent and the reverse: whichever goes
+    // first unlinks itself.
+    if (parent_ != nullptr) parent_->removeChild(*this);
+}
 
 // Properties -------------------------------------------------------------------------------
 
@@ -99,10 +98,15 @@ void Widget::linkProperty(std::string_view name, IPropertySupport& other,
 }
 
 Widget& Widget::applyPropsText(std::string_view text) {
-    if (theApplier == nullptr)
-        throwLumeraException("applyPropsText: no property reader installed for a {}",
-                             fullClassName());
-    theApplier(*this, text);
+    const auto [props, entries] = parsePropBlock(text);
+    if (!entries.empty()) {
+        const WidgetSpec& e = *entries.front();
+        throwLumeraException(
+            "applyPropsText: the text for a {} holds the widget entry '{}'; only assignments "
+            "can be applied to a widget",
+            fullClassName(), e.name.empty() ? e.typeName : e.name);
+    }
+    for (const PropAssign& a : props) applyPropAssign(*this, getSub(""), a);
     return *this;
 }
 
@@ -212,24 +216,7 @@ Widget& Widget::grabFocus() {
     return *this;
 }
 
-std::string Widget::fullClassName() const {
-    const char* raw = typeid(*this).name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled != nullptr ? demangled : raw;
-    std::free(demangled);  // NOLINT(cppcoreguidelines-no-malloc): the demangler's buffer
-    std::string dotted;
-    dotted.reserve(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {
-            dotted += '.';
-            ++i;
-        } else {
-            dotted += name[i];
-        }
-    }
-    return dotted;
-}
+std::string Widget::fullClassName() const { return dottedTypeName(typeid(*this)); }
 
 // Shape and geometry ------------------------------------------------------------------------
 

@@ -3,16 +3,35 @@
 // geometry, layout strategy and per-child layout attributes, event handler table, and the
 // widget's style states with their fades.
 //
-// Ownership: a widget owns its shape, its layout, its layout attribute cache and its effective
-// style; registered styles are shared with whoever parsed them. It owns no other widget: the
-// retained widget tree owns every widget, so parent, children and named sub-widgets are plain
-// pointers into it.
+// How every widget class is made, held and registered:
+// - Two-phase construction. A constructor only sets fields: a virtual call there reaches the
+//   class under construction, not the final one. What needs the final class (a composite
+//   finding its definition by its type name, for instance) goes into init(), which
+//   makeWidget() calls once the object is complete; a subclass's init calls its base's first.
+//   Factory creators, composites and tests create widgets through makeWidget().
+// - Ownership. makeWidget() answers a shared pointer. Widget tree nodes own their widgets and
+//   composites own their inner widgets; parent, children, sub-widget entries and treeNode are
+//   plain pointers. Lists kept from frame to frame (the input state: pressed, hovered, the
+//   focus chain) hold shared references, which a widget hands out for itself
+//   (shared_from_this), so that a widget dropped from the tree stays valid while they hold it.
+//   Global handlers bound to a widget (a button's press, the window drag, the menus) outlive
+//   a rebuild of the tree too: the global table holds a shared reference to the widget, or
+//   drops the widget's handlers when the widget goes. A widget leaves its parent's child list
+//   when it is destroyed, and a container clears its children's parent when it is destroyed,
+//   so no plain link outlives what it points to.
+//   A widget owns its shape, its layout, its layout attribute cache and its effective style;
+//   registered styles are shared with whoever parsed them.
+// - Explicit registration. Per-class property lists, layouts (registerLayoutTypes) and widget
+//   factories are each filled once from their module's start-up function (qk::Startup,
+//   addLumeraModules); nothing registers itself from a static initialiser.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "qk/lumera/Event.hpp"
@@ -41,22 +60,17 @@ public:
 WidgetContext* currentWidgetContext() noexcept;
 void setCurrentWidgetContext(WidgetContext* context) noexcept;
 
-// Parses a text as a block of property assignments and applies them to the widget; the
-// widget factory installs it.
-using PropsTextApplier = void (*)(Widget& w, std::string_view text);
-PropsTextApplier propsTextApplier() noexcept;
-void setPropsTextApplier(PropsTextApplier applier) noexcept;
-
 // The Widget behind an interface; null stays null.
 Widget* asWidget(IWidget* w) noexcept;
 
-class Widget : public IWidget {
+class Widget : public IWidget, public std::enable_shared_from_this<Widget> {
 public:
     using Handler = std::function<bool(Event&)>;
 
     Widget();
     Widget(const Widget&) = delete;
     Widget& operator=(const Widget&) = delete;
+    // Leaves the parent's child list.
     ~Widget() override;
 
     // The retained tree's node holding this widget; set when the widget is retrieved.
@@ -70,6 +84,8 @@ public:
                       std::string_view otherName) override;
     bool findProperty(std::string_view name, const Property*& property,
                       IPropertySupport*& holder) override;
+    // Parses text as a block of property assignments and applies each, in order, as a
+    // configuration entry's are; widget entries in the text raise.
     virtual Widget& applyPropsText(std::string_view text);
     virtual std::string_view widgetTypeName() const { return "Widget"; }
 
@@ -127,6 +143,9 @@ public:
     virtual bool handleMinimizeLayout(MinimizeLayoutEvent& e);
     virtual bool handleExpandLayout(ExpandLayoutEvent& e);
     virtual bool handleCalcOffsets(CalcOffsetsEvent& e);
+    // Pushes and narrows the clip on the way down, pops it on the way up. Overrides answer
+    // true on the way down while the widget is visible: false would skip the way up, and so
+    // the pop, leaving the clip narrowed for the rest of the pass.
     virtual bool handleRender(RenderEvent& e);
     virtual void render(GuiRenderer& r);
 
@@ -169,7 +188,15 @@ public:
     // The dump with an empty indent.
     std::string toString() { return dumpTree(""); }
 
+protected:
+    // The second phase of construction, run by makeWidget() on the complete object: virtual
+    // calls made here reach the final class. The base does nothing.
+    virtual void init() {}
+
 private:
+    template <class T, class... A>
+    friend std::shared_ptr<T> makeWidget(A&&... args);
+
     struct HandlerEntry {
         const EventClass* cls;
         // Each handler has its own allocation, so that a handler may add handlers (and so
@@ -192,6 +219,15 @@ private:
     StyleStates styleStates;  // registered styles, their records and the effective style
     bool frameCompleted = false;
 };
+
+// Creates a widget: constructs it, then runs its init(). Every widget is made this way.
+template <class T, class... A>
+std::shared_ptr<T> makeWidget(A&&... args) {
+    static_assert(std::is_base_of_v<Widget, T>, "makeWidget makes widgets");
+    std::shared_ptr<T> w = std::make_shared<T>(std::forward<A>(args)...);
+    static_cast<Widget&>(*w).init();
+    return w;
+}
 
 // A widget with no behaviour of its own.
 class Dummy : public Widget {

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "qk/core/Output.hpp"
+#include "qk/lumera/Layout.hpp"
 #include "qk/lumera/Widget.hpp"
 
 namespace qk::lumera {
@@ -278,20 +279,90 @@ bool assignProperty(IWidget& widget, const PropAssign& assign) {
     return assignPropValue(*p, *holder, assign.value);
 }
 
-std::string widgetClassName(IWidget& w) {
-    if (const Widget* widget = asWidget(&w)) return widget->fullClassName();
-    std::string name = demangledTypeName(typeid(w));
-    std::string dotted;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {
-            dotted += '.';
-            ++i;
-        } else {
-            dotted += name[i];
-        }
-    }
-    return dotted;
+namespace {
+
+[[noreturn]] void badAssignment(const PropAssign& a, std::string_view why) {
+    throwLumeraException("{} = {}: {}", a.name, a.value.toString(), why);
 }
+
+std::unique_ptr<ILayout> layoutNamed(const PropAssign& a, const Value& name) {
+    if (name.kind != Value::Kind::String)
+        badAssignment(a, "a layout is named by a word such as VBox");
+    std::unique_ptr<ILayout> l = createLayout(name.asString());
+    if (!l) {
+        std::string known;
+        for (const auto& [n, factory] : layoutRegistry()) {
+            if (!known.empty()) known += ", ";
+            known += n;
+        }
+        badAssignment(
+            a, qk::format("there is no layout '{}' (the layouts are {})", name.asString(), known));
+    }
+    return l;
+}
+
+void applyLayout(IWidget& target, const PropAssign& a) {
+    const Value& v = a.value;
+    switch (v.kind) {
+        case Value::Kind::String:
+            target.layout(layoutNamed(a, v));
+            return;
+        case Value::Kind::Complex: {
+            const ComplexValue& c = v.asComplex();
+            if (c.length() != 2 || c.at(1).kind != Value::Kind::Block) break;
+            std::unique_ptr<ILayout> l = layoutNamed(a, c.at(0));
+            l->configure(c.at(1).asBlock());
+            target.layout(std::move(l));
+            return;
+        }
+        case Value::Kind::Block:
+            if (target.layout() == nullptr)
+                badAssignment(
+                    a, qk::format("a {} has no layout to configure", widgetClassName(target)));
+            target.layout()->configure(v.asBlock());
+            return;
+        default:
+            break;
+    }
+    badAssignment(a, "write a layout name, a block of its parameters, or a name and a block");
+}
+
+}  // namespace
+
+bool applyPropAssign(IWidget& widget, IWidget* target, const PropAssign& assign) {
+    IWidget& t = target != nullptr ? *target : widget;
+    const std::string_view n = assign.name;
+    const Value& v = assign.value;
+    constexpr std::string_view stylePrefix = "style.";
+    if (n.substr(0, stylePrefix.size()) == stylePrefix) {
+        const std::string_view state = n.substr(stylePrefix.size());
+        if (v.kind != Value::Kind::Block) badAssignment(assign, "a style is a block of settings");
+        t.registerStyle(state, parseStyle(v.asBlock()));
+        if (state == "normal") t.enableStyle("normal");
+        return true;
+    }
+    if (n == "size") {
+        try {
+            widget.userSize(vec2FromConfigValue(v));
+        } catch (const ConfigValueException& e) {
+            badAssignment(assign, e.message());
+        }
+        return true;
+    }
+    if (n == "shape") {
+        if (v.kind != Value::Kind::String || v.asString() != "Rectangle")
+            badAssignment(assign, "Rectangle is the only shape");
+        t.shape(std::make_unique<Rectangle>());
+        return true;
+    }
+    if (n == "layout") {
+        applyLayout(t, assign);
+        return true;
+    }
+    return assignProperty(widget, assign);
+}
+
+std::string widgetClassName(IWidget& w) { return dottedTypeName(typeid(w)); }
 
 namespace detail {
 

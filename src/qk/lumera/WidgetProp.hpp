@@ -31,6 +31,20 @@ bool assignPropValue(const Property& p, IPropertySupport& holder, const Value& v
 // answers false; a read-only one raises PropertyException; otherwise assignPropValue.
 bool assignProperty(IWidget& widget, const PropAssign& assign);
 
+// Applies one assignment of a configuration entry. target is the widget's getSub(""): the
+// widget itself, or a composite's children container; null means the widget.
+// - "style.<state>": the style block is registered on target under the state name; the state
+//   "normal" is also switched on.
+// - "size": the widget's user size, from two numbers.
+// - "shape": "Rectangle" (the one shape) on target.
+// - "layout": a layout name (a new layout of that kind on target), a name and a block (the
+//   same, then configured with the block), or a block (target's layout configured again).
+// - any other name: assignProperty on the widget.
+// True when applied; false when the widget has no property of that name or the value's kind
+// does not convert to its type. Values that fit none of the forms above raise
+// LumeraException naming the assignment.
+bool applyPropAssign(IWidget& widget, IWidget* target, const PropAssign& assign);
+
 // The dotted, namespace-qualified class name of a widget ("qk.lumera.Dummy").
 std::string widgetClassName(IWidget& w);
 

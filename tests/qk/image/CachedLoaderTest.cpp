@@ -7,9 +7,9 @@
 
 #include "qk/core/Startup.hpp"
 #include "qk/image/DevilLoader.hpp"
-#include "qk/image/ImageFiles.hpp"
 #include "qk/utils/log/BufferAppender.hpp"
 #include "qk/utils/log/Log.hpp"
+#include "support/ImageFiles.hpp"
 
 namespace {
 

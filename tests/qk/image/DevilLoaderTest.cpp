@@ -7,7 +7,7 @@
 
 #include "dynload/devil/il.hpp"
 #include "qk/core/Startup.hpp"
-#include "qk/image/ImageFiles.hpp"
+#include "support/ImageFiles.hpp"
 
 namespace {
 

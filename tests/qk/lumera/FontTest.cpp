@@ -2,21 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 
-#include "LumeraFakes.hpp"
 #include "dynload/freetype/ft.hpp"
 #include "qk/core/File.hpp"
 #include "qk/lumera/Vfs.hpp"
 #include "support/AllocationCounter.hpp"
 #include "support/TempDir.hpp"
+#include "support/lumera/RecordingRenderer.hpp"
 
 namespace qk::lumera {
 namespace {
 
-constexpr const char* fontDir = "/usr/share/fonts/truetype/dejavu";
-constexpr const char* sans = "DejaVuSans.ttf";
+// The build's folder of stand-in faces: DejaVu Sans as "verdana.ttf", DejaVu Sans Mono.
+constexpr const char* fontDir = QK_TEST_FONTS;
+constexpr const char* sans = "verdana.ttf";
 
 namespace ft = dynload::freetype;
 
@@ -45,7 +48,7 @@ protected:
 
     DiskFolder folder{fontDir};
     FontMngr mngr{&folder};
-    test::FakeFontRenderer renderer;
+    test::RecordingRenderer renderer;
     test::CurrentFontRenderer current{&renderer};
 };
 
@@ -330,6 +333,268 @@ TEST(FontFilter, WeightsTheFiveTaps) {
             << c.t[0] << " " << c.t[1] << " " << c.t[2] << " " << c.t[3] << " " << c.t[4];
 }
 
+// ---- the rasteriser's post-processing on synthetic bitmaps
+
+using Px = std::array<int, 3>;  // red, green, blue of one output pixel
+
+std::vector<Px> colours(const Glyph& g) {
+    std::vector<Px> out;
+    for (std::size_t i = 0; i < g.pixels.size(); i += 4) {
+        out.push_back({g.pixels[i], g.pixels[i + 1], g.pixels[i + 2]});
+        EXPECT_EQ(g.pixels[i + 3], 255) << "every pixel is opaque";
+    }
+    return out;
+}
+
+TEST(FontRaster, ConvertsOneRowByMode) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> row;
+        FontAntialiasing mode;
+        bool builtin;
+        int width, bearingX;  // the bitmap's left column is at 10
+        std::vector<Px> pixels;
+    };
+    const auto rgb = FontAntialiasing::SubpixelRgb;
+    const Case cases[] = {
+        // The filter's taps at 3x + k - 3: the spill column moves the bitmap one pixel right.
+        {"one lit sub-pixel, filtered",
+         {0, 0, 0, 255, 0, 0},
+         rgb,
+         true,
+         4,
+         9,
+         {{0, 0, 0}, {0, 11, 34}, {101, 34, 11}, {0, 0, 0}}},
+        {"zero outside the bitmap: the left spill column",
+         {255, 0, 0, 0, 0, 0},
+         rgb,
+         true,
+         4,
+         9,
+         {{0, 11, 34}, {101, 34, 11}, {0, 0, 0}, {0, 0, 0}}},
+        {"all lit: 191 where all five taps fall inside",
+         std::vector<std::uint8_t>(12, 255),
+         rgb,
+         true,
+         6,
+         9,
+         {{0, 11, 45},
+          {146, 180, 191},
+          {191, 191, 191},
+          {191, 191, 191},
+          {191, 180, 146},
+          {45, 11, 0}}},
+        {"BGR swaps red and blue",
+         {0, 0, 0, 255, 0, 0},
+         FontAntialiasing::SubpixelBgr,
+         true,
+         4,
+         9,
+         {{0, 0, 0}, {34, 11, 0}, {11, 34, 101}, {0, 0, 0}}},
+        {"sub-pixels unfiltered, boosted",
+         {100, 50, 0, 0, 0, 10},
+         rgb,
+         false,
+         2,
+         10,
+         {{120, 60, 0}, {0, 0, 12}}},
+        {"grey, boosted",
+         {100, 0, 250},
+         FontAntialiasing::Grayscale,
+         false,
+         3,
+         10,
+         {{120, 120, 120}, {0, 0, 0}, {255, 255, 255}}},
+        {"monochrome bits, high bit first",
+         {0xA0},
+         FontAntialiasing::Monochrome,
+         false,
+         3,
+         10,
+         {{255, 255, 255}, {0, 0, 0}, {255, 255, 255}}},
+    };
+    for (const Case& c : cases) {
+        const int bitmapWidth =
+            c.mode == FontAntialiasing::Monochrome ? 3 : static_cast<int>(c.row.size());
+        const detail::Coverage bm{c.row.data(), bitmapWidth, 1, static_cast<int>(c.row.size())};
+        Glyph g;
+        detail::convertBitmap(g, bm, 10, 7, c.mode, c.builtin);
+        EXPECT_EQ(g.width, c.width) << c.what;
+        EXPECT_EQ(g.height, 1) << c.what;
+        EXPECT_EQ(g.bearingX, c.bearingX) << c.what;
+        EXPECT_EQ(g.bearingY, 7) << c.what;
+        EXPECT_EQ(colours(g), c.pixels) << c.what;
+    }
+}
+
+TEST(FontRaster, BitmapsWithANegativePitchAreReadBottomRowLast) {
+    // Two rows in memory bottom first: the top row is the second one.
+    const std::uint8_t bytes[] = {7, 0, 9, 0};
+    const detail::Coverage bm{bytes, 1, 2, -2};
+    Glyph g;
+    detail::convertBitmap(g, bm, 0, 0, FontAntialiasing::Grayscale, false);
+    EXPECT_EQ(colours(g), (std::vector<Px>{{10, 10, 10}, {8, 8, 8}}));
+}
+
+TEST(FontRaster, TheMonochromePassSharpensInsideTheSpillColumns) {
+    struct Case {
+        const char* what;
+        std::uint8_t monoBits;  // one row of the monochrome rendering, high bit first
+        int monoWidth;
+        std::vector<Px> pixels;
+    };
+    // 191 + 63 = 254 boosted by 1.1 is 255; 10, 20, 30 boosted is 11, 22, 33.
+    const Px plain{11, 22, 33}, sharp{80, 91, 102};
+    const Case cases[] = {
+        {"no ink: every pixel is boosted all the same",
+         0x00,
+         5,
+         {plain, plain, plain, plain, plain}},
+        {"ink everywhere: v comes from column x - 1, never in the spill columns",
+         0xF8,
+         5,
+         {plain, sharp, sharp, sharp, plain}},
+        {"ink in column 1 lights pixel 2", 0x40, 5, {plain, plain, sharp, plain, plain}},
+        {"columns past the bitmap count as unset", 0xF8, 2, {plain, sharp, sharp, plain, plain}},
+    };
+    for (const Case& c : cases) {
+        Glyph g;
+        g.width = 5;
+        g.height = 1;
+        for (int x = 0; x < 5; ++x) g.pixels.insert(g.pixels.end(), {10, 20, 30, 255});
+        const detail::Coverage mono{&c.monoBits, c.monoWidth, 1, 1};
+        detail::addMonochromeSpill(g, mono);
+        EXPECT_EQ(colours(g), c.pixels) << c.what;
+    }
+    Glyph full;
+    full.width = 3;
+    full.height = 1;
+    for (int x = 0; x < 3; ++x) full.pixels.insert(full.pixels.end(), {191, 191, 191, 255});
+    const std::uint8_t ink = 0xE0;
+    detail::addMonochromeSpill(full, detail::Coverage{&ink, 3, 1, 1});
+    EXPECT_EQ(colours(full)[1], (Px{255, 255, 255})) << "191 + 63, boosted";
+    EXPECT_EQ(colours(full)[0], (Px{210, 210, 210}));
+}
+
+TEST(FontRaster, CropsToTheInk) {
+    // A 4 x 3 glyph; pixels listed as rows of red, green, blue, alpha.
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> pixels;
+        int width, height, bearingX, bearingY;
+    };
+    const std::uint8_t O[4] = {0, 0, 0, 0}, A[4] = {0, 0, 0, 255}, I[4] = {0, 9, 0, 0};
+    const auto rows = [](std::initializer_list<const std::uint8_t*> px) {
+        std::vector<std::uint8_t> out;
+        for (const std::uint8_t* p : px) out.insert(out.end(), p, p + 4);
+        return out;
+    };
+    const Case cases[] = {
+        {"ink in the middle row", rows({O, O, O, O, A, I, I, A, O, O, O, O}), 2, 1, 3, 4},
+        {"alpha alone is no ink", rows({A, A, A, A, A, A, A, I, A, A, A, A}), 1, 1, 5, 4},
+        {"no ink keeps the whole bitmap", rows({O, A, O, O, O, O, O, A, O, O, O, O}), 4, 3, 2, 5},
+        {"ink in the corners keeps it too", rows({I, O, O, O, O, O, O, O, O, O, O, I}), 4, 3, 2, 5},
+    };
+    for (const Case& c : cases) {
+        Glyph g;
+        g.width = 4;
+        g.height = 3;
+        g.bearingX = 2;
+        g.bearingY = 5;
+        g.pixels = c.pixels;
+        detail::cropToInk(g);
+        EXPECT_EQ(g.width, c.width) << c.what;
+        EXPECT_EQ(g.height, c.height) << c.what;
+        EXPECT_EQ(g.bearingX, c.bearingX) << c.what;
+        EXPECT_EQ(g.bearingY, c.bearingY) << c.what;
+        EXPECT_EQ(g.pixels.size(), static_cast<std::size_t>(c.width * c.height * 4)) << c.what;
+    }
+}
+
+TEST(FontRaster, TheBoxGlyphForMissingCharacters) {
+    struct Case {
+        int size;
+        std::vector<std::string> rows;  // '#' opaque white, '.' transparent black
+    };
+    const Case cases[] = {
+        {13,
+         {".............", ".###########.", ".#.........#.", ".#.........#.", ".#..#####..#.",
+          ".#..#####..#.", ".#..#####..#.", ".#..#####..#.", ".#..#####..#.", ".#.........#.",
+          ".#.........#.", ".###########.", "............."}},
+        {3, {"...", ".#.", "..."}},
+        {2, {"..", ".."}},
+    };
+    for (const Case& c : cases) {
+        const Glyph g = detail::boxGlyph(c.size);
+        EXPECT_EQ(g.index, 0u);
+        EXPECT_EQ(g.width, c.size);
+        EXPECT_EQ(g.height, c.size);
+        EXPECT_EQ(g.bearingX, 0);
+        EXPECT_EQ(g.bearingY, c.size);
+        EXPECT_EQ(g.advanceX, c.size);
+        EXPECT_EQ(g.advanceY, 0);
+        std::vector<std::string> drawn;
+        for (int y = 0; y < c.size; ++y) {
+            std::string row;
+            for (int x = 0; x < c.size; ++x) {
+                const std::uint8_t* p = &g.pixels[static_cast<std::size_t>(y * c.size + x) * 4];
+                const bool lit = p[0] == 255 && p[1] == 255 && p[2] == 255 && p[3] == 255;
+                const bool dark = p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 0;
+                row += lit ? '#' : dark ? '.' : '?';
+            }
+            drawn.push_back(row);
+        }
+        EXPECT_EQ(drawn, c.rows) << "size " << c.size;
+    }
+}
+
+// ---- loading FreeType
+
+class FreeTypeLoading : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { startFreeType(); }
+    // A stand-in binds the entry points every font uses: bind the program's library again.
+    void TearDown() override {
+        dynload::MissingProcScope scope(&fontsCanDoWithout);
+        ft::bindFreeType(*ft::FreeType.lib);
+    }
+};
+
+TEST_F(FreeTypeLoading, OnlyEntryPointsTheFontsNeverCallMayBeMissing) {
+    for (const char* called : {"FT_Init_FreeType", "FT_Open_Face", "FT_Set_Pixel_Sizes",
+                               "FT_MulFix", "FT_Get_Char_Index", "FT_Get_Kerning", "FT_Load_Glyph",
+                               "FT_Get_Glyph", "FT_Render_Glyph", "FT_Done_Glyph", "FT_Done_Face"})
+        EXPECT_FALSE(fontsCanDoWithout("libfreetype.so.6", called)) << called;
+    for (const char* optional : {"FT_Library_SetLcdFilter", "FT_Get_Gasp",
+                                 "FT_Outline_New_Internal", "FT_Outline_Done_Internal"})
+        EXPECT_TRUE(fontsCanDoWithout("libfreetype.so.6", optional)) << optional;
+}
+
+TEST_F(FreeTypeLoading, ALibraryWithoutTheOptionalEntryPointsLoads) {
+    dynload::GenericLoader fake{nullptr, "", DYNLOAD_FAKE_FREETYPE, "", ft::bindFreeType};
+    loadFreeType(fake);
+    EXPECT_TRUE(fake.loaded());
+    EXPECT_EQ(ft::FT_Library_SetLcdFilter, nullptr);
+    EXPECT_EQ(ft::FT_Get_Gasp, nullptr);
+    EXPECT_NE(ft::FT_Get_Glyph, nullptr);
+    EXPECT_EQ(dynload::missingProcCallback, nullptr);
+    fake.unload();
+}
+
+TEST_F(FreeTypeLoading, ALibraryWithoutAnEntryPointTheFontsCallFailsNamingIt) {
+    dynload::GenericLoader fake{nullptr, "", DYNLOAD_FAKE_FREETYPE_NO_GET_GLYPH, "",
+                                ft::bindFreeType};
+    try {
+        loadFreeType(fake);
+        FAIL() << "loaded";
+    } catch (const dynload::SharedLibProcLoadException& e) {
+        EXPECT_EQ(e.procName(), "FT_Get_Glyph");
+        EXPECT_NE(e.message().find("FT_Get_Glyph"), std::string::npos) << e.message();
+    }
+    EXPECT_FALSE(fake.loaded());
+    EXPECT_EQ(dynload::missingProcCallback, nullptr);
+}
+
 TEST_F(FontTest, IterationIndicesAndPens) {
     Font& f = font13();
     const std::vector<Seen> utf8 = walk(f, std::string_view("a\xC3\xA9 b"));
@@ -372,6 +637,9 @@ TEST_F(FontTest, KerningMovesThePen) {
         const int k = static_cast<int>(d.x >= 0 ? d.x / 64 : -((-d.x + 63) / 64));
         EXPECT_EQ(seen[1].pen, seen[0].advance + k) << pair;
         kerned += k != 0;
+        if (pair == "AV") {
+            EXPECT_LT(k, 0) << "A and V move closer";
+        }
     }
     EXPECT_GT(kerned, 0) << "no pair is kerned";
 }
@@ -407,10 +675,10 @@ TEST_F(FontTest, PrintEmitsOneQuadPerGlyph) {
         }
     }
     // Uploaded once, into the cache's first page.
-    ASSERT_EQ(renderer.textures.uploads.size(), 2u);
-    EXPECT_EQ(renderer.textures.uploads[0].texture, renderer.textures.textures[0].get());
+    ASSERT_EQ(renderer.uploads.size(), 2u);
+    EXPECT_EQ(renderer.uploads[0].texture, renderer.textures[0].get());
     f.print(vec2(0, 0), std::string_view("iH"));
-    EXPECT_EQ(renderer.textures.uploads.size(), 2u);
+    EXPECT_EQ(renderer.uploads.size(), 2u);
     EXPECT_EQ(renderer.vertices.size(), 16u);
 }
 
@@ -468,24 +736,58 @@ TEST_F(FontTest, PrintingWithoutARendererIsAnError) {
 namespace qk::lumera {
 namespace {
 
+// Counts the calls that the glyph cache spares, through the binding's pointers.
+struct RasterCalls {
+    RasterCalls() : load(ft::FT_Load_Glyph), render(ft::FT_Render_Glyph) {
+        active = this;
+        ft::FT_Load_Glyph = [](FT_Face f, FT_UInt i, FT_Int32 flags) {
+            ++active->loads;
+            return active->load(f, i, flags);
+        };
+        ft::FT_Render_Glyph = [](FT_GlyphSlot s, FT_Render_Mode m) {
+            ++active->renders;
+            return active->render(s, m);
+        };
+    }
+    ~RasterCalls() {
+        ft::FT_Load_Glyph = load;
+        ft::FT_Render_Glyph = render;
+        active = nullptr;
+    }
+    RasterCalls(const RasterCalls&) = delete;
+    RasterCalls& operator=(const RasterCalls&) = delete;
+
+    static inline RasterCalls* active = nullptr;
+    decltype(ft::FT_Load_Glyph) load;
+    decltype(ft::FT_Render_Glyph) render;
+    int loads = 0, renders = 0;
+};
+
 TEST(FontAllocations, WarmTextMeasuresAndPrintsWithoutAllocating) {
     startFreeType();
     DiskFolder folder{fontDir};
     Font f(folder, sans, 13);
-    test::FakeFontRenderer renderer;
+    test::RecordingRenderer renderer;
     test::CurrentFontRenderer current(&renderer);
-    const std::string_view text = "Warm text, printed twice: 0123456789";
+    // 10,000 characters: 400 times 25, kerned pairs and one above 127 among them.
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "AV Warm text 0123 \xC3\xA9t\xC3\xA9!...";
     f.print(vec2(0, 0), text);  // loads and uploads every glyph
-    renderer.vertices.clear();
+    renderer.clearLog();
     renderer.vertices.reserve(text.size() * 4);
     renderer.blendChanges.reserve(4);
+    // Per glyph a texture and four corners with their texture coordinates; two blend changes.
+    renderer.calls.reserve(text.size() * 9 + 2);
 
+    RasterCalls raster;
     qk::test::AllocationCounter scope;
     const int w = f.textWidth(text);
     f.print(vec2(5, 5), text);
     EXPECT_EQ(scope.count(), 0);
+    EXPECT_EQ(raster.loads, 0);
+    EXPECT_EQ(raster.renders, 0);
     EXPECT_GT(w, 0);
-    EXPECT_EQ(renderer.vertices.size(), text.size() * 4);
+    EXPECT_EQ(renderer.vertices.size(), 10000u * 4);
 }
 
 }  // namespace

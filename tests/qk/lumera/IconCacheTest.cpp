@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "LumeraFakes.hpp"
+#include "support/lumera/RecordingRenderer.hpp"
 
 namespace qk::lumera {
 namespace {
@@ -15,7 +15,7 @@ protected:
 
     Texture* get(vec2i size) { return cache.get(size, origin, end, tcMin, tcMax); }
 
-    test::FakeTextureMngr textures;
+    test::RecordingRenderer textures;
     IconCache cache;
     vec2i origin, end;
     vec2 tcMin, tcMax;
@@ -29,7 +29,7 @@ TEST_F(IconCacheTest, FirstBlockOpensAPageWithATransparentTexture) {
     ASSERT_EQ(textures.textures.size(), 1u);
     EXPECT_EQ(t, textures.textures[0].get());
     EXPECT_EQ(textures.textures[0]->size, vec2i(512, 512));
-    EXPECT_EQ(textures.fills[0], vec4(0, 0, 0, 0));
+    EXPECT_EQ(textures.textures[0]->fill, vec4(0, 0, 0, 0));
     EXPECT_EQ(origin, vec2i(0, 499));
     EXPECT_EQ(end, vec2i(10, 511));
     EXPECT_EQ(tcMin, vec2(0, 499.0f / 512));
@@ -69,6 +69,44 @@ TEST_F(IconCacheTest, UpdatesForwardUnlessASideIsZero) {
     EXPECT_EQ(textures.uploads[0].texture, t);
     EXPECT_EQ(textures.uploads[0].origin, origin);
     EXPECT_EQ(textures.uploads[0].bytes, std::vector<std::uint8_t>(px, px + 8));
+}
+
+// Refuses to make the textures it is told to, as OpenGL may.
+class FailingTextureMngr final : public TextureMngr {
+public:
+    Texture* createTexture(vec2i size, vec4 fill) override {
+        if (failNext) {
+            failNext = false;
+            throw IconCacheException("no texture");
+        }
+        return inner.createTexture(size, fill);
+    }
+    void updateTexture(Texture*, vec2i, vec2i, const std::uint8_t*) override {}
+
+    test::RecordingRenderer inner;
+    bool failNext = false;
+};
+
+TEST(IconCache, APageWhoseTextureFailedGetsOneLater) {
+    ::testing::internal::CaptureStderr();
+    FailingTextureMngr textures;
+    IconCache cache;
+    cache.textureMngr = &textures;
+    vec2i o, e;
+    vec2 a, b;
+    // Each block fills a page on its own.
+    const vec2i page(500, 465);
+    Texture* first = cache.get(page, o, e, a, b);
+    textures.failNext = true;
+    EXPECT_THROW(cache.get(page, o, e, a, b), IconCacheException);
+    // The third block lands two pages past the last texture made.
+    Texture* third = cache.get(page, o, e, a, b);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(cache.pageTextures.size(), 3u);
+    EXPECT_EQ(cache.pageTextures[0], first);
+    EXPECT_EQ(cache.pageTextures[2], third);
+    EXPECT_NE(cache.pageTextures[1], nullptr);
+    EXPECT_EQ(textures.inner.textures.size(), 3u);
 }
 
 TEST(IconCache, WithoutATextureManagerIsAnError) {

@@ -4,15 +4,14 @@
 
 #include <cmath>
 #include <deque>
-#include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "WidgetFakes.hpp"
 #include "qk/lumera/WidgetConfig.hpp"
 #include "support/AllocationCounter.hpp"
+#include "support/lumera/LayoutPasses.hpp"
 
 namespace qk::lumera {
 namespace {
@@ -34,26 +33,22 @@ public:
     vec2 min{0, 0};
 };
 
-// The three passes as the end of a frame runs them.
-void doLayout(Widget& root) {
-    MinimizeLayoutEvent minimize;
-    root.treeHandleEvent(minimize);
-    ExpandLayoutEvent expand;
-    root.treeHandleEvent(expand);
-    CalcOffsetsEvent offsets;
-    root.treeHandleEvent(offsets);
-}
-
-// Collects what is written to the standard error stream while it lives.
-class CerrCapture {
+// Collects what is written to the standard error stream from its making to str().
+class StderrCapture {
 public:
-    CerrCapture() : old(std::cerr.rdbuf(text.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(old); }
-    std::string str() const { return text.str(); }
+    StderrCapture() { ::testing::internal::CaptureStderr(); }
+    ~StderrCapture() {
+        if (!taken) ::testing::internal::GetCapturedStderr();
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    std::string str() {
+        taken = true;
+        return ::testing::internal::GetCapturedStderr();
+    }
 
 private:
-    std::ostringstream text;
-    std::streambuf* old;
+    bool taken = false;
 };
 
 PropAssign assign(std::string name, Value v) { return PropAssign{std::move(name), std::move(v)}; }
@@ -384,7 +379,7 @@ TEST(Layout, FreeLayoutTakesTheLargestMinimalSizeAndMovesNothing) {
     a.overrideSizeForFrame(vec2(1, 1));
     root.addChild(a);
     root.addChild(b);
-    doLayout(root);
+    test::runLayoutPasses(root);
     EXPECT_EQ(root.size(), vec2(9, 7));
     EXPECT_EQ(a.parentOffset(), vec2(3, 4));
     EXPECT_EQ(a.size(), vec2(1, 1));
@@ -401,9 +396,9 @@ TEST(Layout, FlowWrapsAtTheWidthOfThePreviousFrame) {
         k.userSize(vec2(20, 5));
         root.addChild(k);
     }
-    doLayout(root);  // the first frame starts 0 wide
+    test::runLayoutPasses(root);  // the first frame starts 0 wide
     EXPECT_EQ(root.size(), vec2(50, 32));
-    doLayout(root);
+    test::runLayoutPasses(root);
     EXPECT_EQ(root.size(), vec2(50, 17));
     EXPECT_EQ(kids[0].parentOffset(), vec2(1, 1));
     EXPECT_EQ(kids[1].parentOffset(), vec2(26, 1));
@@ -439,7 +434,7 @@ TEST(Layout, NestedTreeThroughThePasses) {
     root.addChild(row);
     row.addChild(left);
     row.addChild(right);
-    doLayout(root);
+    test::runLayoutPasses(root);
 
     EXPECT_EQ(root.size(), vec2(108, 32));
     EXPECT_EQ(title.size(), vec2(100, 10));
@@ -474,7 +469,7 @@ TEST(Layout, AttributeWords) {
     for (const WordCase& c : cases) {
         SCOPED_TRACE(c.text);
         for (int axis = 0; axis < 2; ++axis) {
-            CerrCapture err;
+            StderrCapture err;
             const auto check = [&](const auto& a) {
                 EXPECT_EQ(a.hexpand, c.hexpand);
                 EXPECT_EQ(a.hfill, c.hfill);
@@ -488,7 +483,7 @@ TEST(Layout, AttributeWords) {
             EXPECT_EQ(err.str(), c.messages);
         }
     }
-    CerrCapture err;
+    StderrCapture err;
     const LayeredLayout::Attribs a = LayeredLayout::parseLayoutAttribs("vexpand hfill");
     EXPECT_TRUE(a.hfill);
     EXPECT_FALSE(a.vfill);
@@ -504,9 +499,9 @@ TEST(Layout, AttributesAreParsedOncePerChildAndLayoutKind) {
     child.layoutAttribs("hexpand oops");
     hbox.addChild(child);
     {
-        CerrCapture err;
-        doLayout(hbox);
-        doLayout(hbox);
+        StderrCapture err;
+        test::runLayoutPasses(hbox);
+        test::runLayoutPasses(hbox);
         EXPECT_EQ(err.str(), "BoxLayout: unknown layout attrib: 'oops'\n");
     }
     EXPECT_NE(dynamic_cast<HBoxLayout::Attribs*>(child.layoutAttribsCache.get()), nullptr);
@@ -515,8 +510,8 @@ TEST(Layout, AttributesAreParsedOncePerChildAndLayoutKind) {
     hbox.removeChild(child);
     vbox.addChild(child);
     {
-        CerrCapture err;
-        doLayout(vbox);
+        StderrCapture err;
+        test::runLayoutPasses(vbox);
         EXPECT_EQ(err.str(), "BoxLayout: unknown layout attrib: 'oops'\n");
     }
     EXPECT_EQ(dynamic_cast<HBoxLayout::Attribs*>(child.layoutAttribsCache.get()), nullptr);
@@ -525,7 +520,7 @@ TEST(Layout, AttributesAreParsedOncePerChildAndLayoutKind) {
     // New text empties the cache, and the next pass reads it.
     child.layoutAttribs("vexpand vfill");
     vbox.userSize(vec2(0, 40));
-    doLayout(vbox);
+    test::runLayoutPasses(vbox);
     EXPECT_EQ(child.size(), vec2(0, 40));
 }
 
@@ -627,10 +622,10 @@ TEST(Layout, AWarmFrameOfBoxesAllocatesNothing) {
         }
     }
     root.userSize(vec2(333, 0));
-    doLayout(root);  // the attribute records are made here
+    test::runLayoutPasses(root);  // the attribute records are made here
     qk::test::AllocationCounter scope;
-    doLayout(root);
-    doLayout(root);
+    test::runLayoutPasses(root);
+    test::runLayoutPasses(root);
     EXPECT_EQ(scope.count(), 0);
 }
 

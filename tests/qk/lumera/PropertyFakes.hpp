@@ -103,15 +103,19 @@ public:
     std::string extra;
 };
 
-// Re-exports an inner widget's properties: "clicked" writable, "total" read-only.
+// Re-exports an inner widget's properties: "clicked" writable, "total" read-only, and the
+// state "pressed", read-only, which reads false while nothing is linked to it.
 class Composite : public Widget {
 public:
-    PropertyLink<bool> clickedLink;
-    PropertyLink<std::int32_t> totalLink;
-    PropertyLink<bool> readOnlyFlagLink;
+    PropertyLink<bool> clickedLink{"clicked"};
+    PropertyLink<std::int32_t> totalLink{"total"};
+    PropertyLink<bool> readOnlyFlagLink{"flagView"};
+    PropertyLink<bool> pressedLink{"pressed", UnlinkedRead::ReadsDefault};
+    PropertyLink<bool> heldLink{"held", UnlinkedRead::ReadsDefault};
 
-    bool clicked() const { return clickedLink.get(); }
-    void clicked(bool value) { clickedLink.set(value); }
+    bool clicked() const { return clickedLink.get(*this); }
+    void clicked(bool value) { clickedLink.set(*this, value); }
+    bool pressed() const { return pressedLink.get(*this); }
 
     static const PropertyList& properties() {
         static const PropertyList list = [] {
@@ -119,6 +123,8 @@ public:
             l.add(linkedProperty<bool>("clicked", &Composite::clickedLink));
             l.add(linkedProperty<std::int32_t>("total", &Composite::totalLink, true));
             l.add(linkedProperty<bool>("flagView", &Composite::readOnlyFlagLink, true));
+            l.add(linkedProperty<bool>("pressed", &Composite::pressedLink, true));
+            l.add(linkedProperty<bool>("held", &Composite::heldLink));
             return l;
         }();
         return list;

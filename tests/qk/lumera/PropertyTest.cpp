@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -174,8 +175,49 @@ TEST_F(LinkFixture, LinkingAPlainPropertyChangesNothing) {
     EXPECT_FALSE(getPropertyByName<bool>(inner, "flag"));
 }
 
-TEST_F(LinkFixture, UnlinkedPropertyRaisesInsteadOfCallingNothing) {
-    EXPECT_THROW(getPropertyByName<bool>(outer, "clicked"), PropertyException);
+TEST_F(LinkFixture, UnlinkedPropertyRaisesNamingItAndItsHolder) {
+    const char* read = "Property 'clicked' of a qk.lumera.test.Composite is not linked to anything";
+    const char* write =
+        "Property 'clicked' of a qk.lumera.test.Composite is not linked for writing";
+    const char* heldWrite =
+        "Property 'held' of a qk.lumera.test.Composite is not linked for writing";
+    struct Case {
+        const char* what;
+        std::function<void()> use;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"read by name", [&] { getPropertyByName<bool>(outer, "clicked"); }, read},
+        {"written by name", [&] { setPropertyByName<bool>(outer, "clicked", true); }, write},
+        {"read by its getter", [&] { (void)outer.clicked(); }, read},
+        {"written by its setter", [&] { outer.clicked(true); }, write},
+        {"from a configuration",
+         [&] {
+             assignProperty(outer, PropAssign{"clicked", Value::makeBool(true)});
+         },
+         write},
+        // A state that reads false unlinked still refuses writes.
+        {"state written", [&] { setPropertyByName<bool>(outer, "held", true); }, heldWrite},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.use();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const PropertyException& e) {
+            EXPECT_EQ(e.message(), c.message) << c.what;
+        }
+    }
+}
+
+TEST_F(LinkFixture, StatePropertyReadsFalseUntilLinked) {
+    EXPECT_FALSE(getPropertyByName<bool>(outer, "pressed"));
+    EXPECT_FALSE(outer.pressed());
+    EXPECT_FALSE(getPropertyByName<bool>(outer, "held"));
+    inner.b = true;
+    outer.linkProperty("pressed", inner, "ready");
+    EXPECT_TRUE(getPropertyByName<bool>(outer, "pressed"));
+    EXPECT_TRUE(outer.pressed());
+    EXPECT_THROW(setPropertyByName<bool>(outer, "pressed", false), PropertyException);
 }
 
 TEST_F(LinkFixture, RefusedLinksNameTheProblemAndBindNothing) {

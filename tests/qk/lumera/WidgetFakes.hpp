@@ -1,92 +1,34 @@
 #pragma once
-// Stand-ins for widget tests: a container that holds children in order, a renderer that
-// writes down what it was asked, and a layout that writes down when it ran.
-#include <algorithm>
+// Stand-ins for widget tests: a named container, a layout that writes down when it ran, and
+// trees built from configuration texts. Drawing goes to the recording renderer of the test
+// support.
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "qk/lumera/GuiRenderer.hpp"
 #include "qk/lumera/Widget.hpp"
+#include "qk/lumera/WidgetFactory.hpp"
+#include "qk/lumera/widgets/Group.hpp"
 
 namespace qk::lumera::test {
 
-// Holds its children in order and visits the enabled ones, as containers do.
-class Box : public Widget {
+// A group with a name for the logs, no layout of its own unless a test gives one, and a count
+// of the frames' child removals.
+class Box : public Group {
 public:
-    explicit Box(std::string n = "") : name(std::move(n)) {}
+    explicit Box(std::string n = "") : name(std::move(n)) { layout(nullptr); }
 
-    int iterChildren(const ChildVisitor& visitor) override {
-        for (IWidget* c : children)
-            if (c->widgetEnabled())
-                if (const int r = visitor(*c)) return r;
-        return 0;
-    }
-    void addChild(IWidget& w) override {
-        children.push_back(&w);
-        w.parent(this);
-    }
-    void removeChild(IWidget& w) override { std::erase(children, &w); }
     IWidget& removeChildren() override {
-        Widget::removeChildren();
         ++removeChildrenCalls;
-        children.clear();
-        return *this;
+        return Group::removeChildren();
     }
 
     std::string name;
-    std::vector<IWidget*> children;
     int removeChildrenCalls = 0;
-};
-
-class RecordingRenderer final : public GuiRenderer {
-public:
-    void color(vec4) override {}
-    void shape(const Shape&, vec2 size) override {
-        log.push_back(current() + ":shape" + dims(size));
-    }
-    void point(vec2, float) override {}
-    void line(vec2, vec2, float) override {}
-    void rect(const Rect&) override {}
-    bool handleWidget(Widget& w) override {
-        drawing = &w;
-        log.push_back(current() + ":handle");
-        return claimed.end() != std::find(claimed.begin(), claimed.end(), &w);
-    }
-    void direct(DirectFn) override {}
-    void style(const Style* s) override { styles.push_back(s); }
-    void flush() override {}
-    void resetDrawState() override { log.push_back(current() + ":reset"); }
-    void setTexture(Texture*) override {}
-    void disableTexturing() override {}
-    void texCoord(vec2) override {}
-    void vertex(vec2) override {}
-    IconCache& iconCache() override { throw std::logic_error("no icon cache"); }
-    void pushClipRect() override {
-        GuiRenderer::pushClipRect();
-        log.push_back("push");
-    }
-    void popClipRect() override {
-        GuiRenderer::popClipRect();
-        log.push_back("pop");
-    }
-
-    std::size_t depth() const { return clipStack.size(); }
-
-    std::vector<std::string> log;
-    std::vector<const Style*> styles;
-    std::vector<Widget*> claimed;  // widgets whose drawing the renderer takes over
-    Widget* drawing = nullptr;
-
-private:
-    std::string current() const {
-        const auto* b = dynamic_cast<const Box*>(drawing);
-        return b ? b->name : "?";
-    }
-    static std::string dims(vec2 v) {
-        return "(" + std::to_string(static_cast<int>(v.x)) + "," +
-               std::to_string(static_cast<int>(v.y)) + ")";
-    }
 };
 
 // Writes "min <name>" and "exp <name>" to a shared log.
@@ -104,5 +46,21 @@ private:
     }
     std::vector<std::string>* log;
 };
+
+// The tree of a configuration text; out receives what building it wrote to standard output
+// (the "Creating widget" lines), also when building raises.
+inline std::unique_ptr<WidgetTree> buildTreeOf(std::string_view text, std::string& out) {
+    const std::unique_ptr<Config> cfg = parseConfigText(text, "t.cfg");
+    if (!cfg) throw std::runtime_error("no configuration in the text");
+    ::testing::internal::CaptureStdout();
+    try {
+        std::unique_ptr<WidgetTree> root = buildWidgetTree(*cfg);
+        out = ::testing::internal::GetCapturedStdout();
+        return root;
+    } catch (...) {
+        out = ::testing::internal::GetCapturedStdout();
+        throw;
+    }
+}
 
 }  // namespace qk::lumera::test

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "WidgetFakes.hpp"
+#include "qk/lumera/Config.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
 #include "support/AllocationCounter.hpp"
+#include "support/lumera/LayoutPasses.hpp"
+#include "support/lumera/RecordingRenderer.hpp"
 
 namespace qk::lumera::test {
 
@@ -60,6 +63,67 @@ TEST(Widget, NewWidgetDefaults) {
     EXPECT_EQ(w.handlerCount(Event::eventClassInfo), 0u);
     w.onFrameEnd();
     EXPECT_TRUE(w.hasCompletedFrame());
+}
+
+// A base whose init asks a virtual what it is, as a composite finds its definition by its
+// type name; the subclass answers differently.
+class Named : public Widget {
+public:
+    Named() : seenInConstructor(widgetTypeName()) {}
+    std::string_view widgetTypeName() const override { return "Named"; }
+    std::string seenInConstructor;
+    std::string seenInInit;
+    std::vector<std::string> order;
+
+protected:
+    void init() override {
+        Widget::init();
+        seenInInit = widgetTypeName();
+        order.push_back("Named");
+    }
+};
+
+class Special : public Named {
+public:
+    explicit Special(int n) : number(n) {}
+    std::string_view widgetTypeName() const override { return "Special"; }
+    int number;
+
+protected:
+    void init() override {
+        Named::init();
+        order.push_back("Special");
+    }
+};
+
+TEST(WidgetCreation, InitRunsOnTheCompleteObject) {
+    const std::shared_ptr<Special> w = makeWidget<Special>(7);
+    EXPECT_EQ(w->number, 7);
+    EXPECT_EQ(w->seenInConstructor, "Named");  // a constructor sees only its own class
+    EXPECT_EQ(w->seenInInit, "Special");       // init sees the final one
+    EXPECT_EQ(w->order, (std::vector<std::string>{"Named", "Special"}));
+    // The widget hands out shared references to itself.
+    const std::shared_ptr<Widget> again = w->shared_from_this();
+    EXPECT_EQ(again.get(), w.get());
+    EXPECT_EQ(w.use_count(), 2);
+}
+
+TEST(WidgetCreation, DestroyedWidgetsLeaveNoLinkBehind) {
+    const auto box = makeWidget<Box>("box");
+    auto a = makeWidget<Widget>();
+    const auto b = makeWidget<Widget>();
+    box->addChild(*a);
+    box->addChild(*b);
+    a.reset();  // a child that goes leaves its parent's list
+    ASSERT_EQ(box->children().size(), 1u);
+    EXPECT_EQ(box->children()[0], b.get());
+    const auto c = makeWidget<Widget>();
+    {
+        const auto parent = makeWidget<Box>("parent");
+        parent->addChild(*c);
+        EXPECT_EQ(c->parent(), parent.get());
+    }  // a container that goes clears its children's parent
+    EXPECT_EQ(c->parent(), nullptr);
 }
 
 TEST(Widget, SettersChainAndParentRoundTrips) {
@@ -474,6 +538,37 @@ TEST(Widget, StyleStatesReachEverySubWidget) {
 // ---------------------------------------------------------------------------------------
 // Render pass
 
+// The drawing log as the render tests read it: the clip pushes and pops, and for each widget
+// (by its name) the calls of its own drawing.
+std::vector<std::string> drawLog(const RecordingRenderer& r) {
+    std::vector<std::string> out;
+    for (const Call& c : r.calls) {
+        const auto* box = dynamic_cast<const Box*>(c.widget);
+        const std::string who = box ? box->name : "?";
+        switch (c.op) {
+            case Op::PushClipRect:
+                out.push_back("push");
+                break;
+            case Op::PopClipRect:
+                out.push_back("pop");
+                break;
+            case Op::HandleWidget:
+                out.push_back(who + ":handle");
+                break;
+            case Op::ResetDrawState:
+                out.push_back(who + ":reset");
+                break;
+            case Op::Shape:
+                out.push_back(who + ":shape(" + std::to_string(static_cast<int>(c.p.x)) + "," +
+                              std::to_string(static_cast<int>(c.p.y)) + ")");
+                break;
+            default:
+                break;
+        }
+    }
+    return out;
+}
+
 struct RenderFixture : ::testing::Test {
     RenderFixture() {
         root.addChild(a);
@@ -487,7 +582,7 @@ struct RenderFixture : ::testing::Test {
         root.treeHandleEvent(offsets);
         RenderEvent e(r);
         result = root.treeHandleEvent(e);
-        return r.log;
+        return drawLog(r);
     }
     Box root{"root"}, a{"a"}, a1{"a1"}, b{"b"};
     RecordingRenderer r;
@@ -503,7 +598,7 @@ TEST_F(RenderFixture, EachWidgetDrawsInsideItsClipBeforeItsChildren) {
                             "push", "b:handle",    "b:reset",    "b:shape(10,10)",      "pop",  //
                             "pop"}));
     EXPECT_TRUE(result);
-    EXPECT_EQ(r.depth(), 0u);
+    EXPECT_EQ(r.clipDepth(), 0u);
     ASSERT_EQ(r.styles.size(), 4u);
     EXPECT_EQ(r.styles[0], &root.style());
     EXPECT_EQ(r.offset(), b.globalOffset());
@@ -516,7 +611,7 @@ TEST_F(RenderFixture, InvisibleWidgetsHideTheirSubtree) {
                                                   "root:shape(100,100)", "push", "b:handle",
                                                   "b:reset", "b:shape(10,10)", "pop", "pop"}));
     EXPECT_FALSE(result);
-    EXPECT_EQ(r.depth(), 0u);
+    EXPECT_EQ(r.clipDepth(), 0u);
     // Layout still reaches them.
     std::vector<std::string> log;
     a1.layout(std::make_unique<LoggingLayout>(log));
@@ -540,9 +635,9 @@ TEST(WidgetRender, AWidgetCanDrawAfterItsChildren) {
     RecordingRenderer r;
     RenderEvent e(r);
     root.treeHandleEvent(e);
-    EXPECT_EQ(r.log, (std::vector<std::string>{"push", "push", "child:handle", "child:reset",
-                                               "child:shape(5,5)", "pop", "root:handle",
-                                               "root:reset", "root:shape(50,50)", "pop"}));
+    EXPECT_EQ(drawLog(r), (std::vector<std::string>{"push", "push", "child:handle", "child:reset",
+                                                    "child:shape(5,5)", "pop", "root:handle",
+                                                    "root:reset", "root:shape(50,50)", "pop"}));
 }
 
 TEST_F(RenderFixture, ClippedOrClaimedWidgetsAreNotDrawnButTheClipStillPairs) {
@@ -554,7 +649,7 @@ TEST_F(RenderFixture, ClippedOrClaimedWidgetsAreNotDrawnButTheClipStillPairs) {
     EXPECT_EQ(render(), (std::vector<std::string>{
                             "push", "root:handle", "root:reset", "root:shape(100,100)", "push",
                             "a:handle", "push", "a1:handle", "pop", "pop", "push", "pop", "pop"}));
-    EXPECT_EQ(r.depth(), 0u);
+    EXPECT_EQ(r.clipDepth(), 0u);
 }
 
 class ClippingBox : public Box {
@@ -589,35 +684,15 @@ TEST(WidgetRender, ChildClipNarrowsAndOverridesAreBound) {
     RenderEvent e(r);
     root.treeHandleEvent(e);
     EXPECT_EQ(inside.calls, 2);  // the subclass's handler, once each way
+    const std::vector<std::string> log = drawLog(r);
     const auto drew = [&](const std::string& what) {
-        return std::find(r.log.begin(), r.log.end(), what) != r.log.end();
+        return std::find(log.begin(), log.end(), what) != log.end();
     };
     EXPECT_TRUE(drew("root:shape(100,100)"));  // drawn inside its own clip
     EXPECT_TRUE(drew("inside:shape(5,5)"));
     EXPECT_FALSE(drew("outside:handle"));
     EXPECT_TRUE(isNoClip(r.getClipRect()));
 }
-
-// Draws nothing and keeps nothing, as a batching back end that has warmed up.
-class QuietRenderer final : public GuiRenderer {
-public:
-    void color(vec4) override {}
-    void shape(const Shape&, vec2) override { ++shapes; }
-    void point(vec2, float) override {}
-    void line(vec2, vec2, float) override {}
-    void rect(const Rect&) override {}
-    bool handleWidget(Widget&) override { return false; }
-    void direct(DirectFn) override {}
-    void style(const Style*) override {}
-    void flush() override {}
-    void resetDrawState() override {}
-    void setTexture(Texture*) override {}
-    void disableTexturing() override {}
-    void texCoord(vec2) override {}
-    void vertex(vec2) override {}
-    IconCache& iconCache() override { throw std::logic_error("no icon cache"); }
-    int shapes = 0;
-};
 
 TEST(WidgetFrame, AWarmFrameAllocatesNothing) {
     Box root("root"), mid("mid");
@@ -631,14 +706,12 @@ TEST(WidgetFrame, AWarmFrameAllocatesNothing) {
     }
     root.overrideSizeForFrame(vec2(50, 50));
     mid.overrideSizeForFrame(vec2(20, 20));
-    QuietRenderer r;
+    RecordingRenderer r;
+    // Room for the three frames' calls: nothing of the renderer's grows while counted.
+    r.calls.reserve(256);
+    r.styles.reserve(64);
     const auto frame = [&] {
-        MinimizeLayoutEvent minimize;
-        root.treeHandleEvent(minimize);
-        ExpandLayoutEvent expand;
-        root.treeHandleEvent(expand);
-        CalcOffsetsEvent offsets;
-        root.treeHandleEvent(offsets);
+        runLayoutPasses(root);
         TimeUpdateEvent time(0.1f);
         root.treeHandleEvent(time);
         RenderEvent render(r);
@@ -649,7 +722,7 @@ TEST(WidgetFrame, AWarmFrameAllocatesNothing) {
     frame();
     frame();
     EXPECT_EQ(scope.count(), 0);
-    EXPECT_EQ(r.shapes, 3 * 6);
+    EXPECT_EQ(r.callsOf(Op::Shape).size(), 3u * 6u);
     EXPECT_EQ(leaves[0].styleRecords()[0].state, TStyle::FadingIn);  // 0.3 s of 0.5 s
 }
 
@@ -727,17 +800,24 @@ TEST(WidgetProperties, FoundByNameAndThroughSubWidgets) {
     EXPECT_THROW(holder.linkProperty("text", inner, "nope"), LumeraException);
 }
 
-TEST(WidgetProperties, PropertyTextGoesToTheInstalledReader) {
-    Dummy d;
-    EXPECT_THROW(d.applyPropsText("a = 1;"), LumeraException);
-    static std::string seen;
-    setPropsTextApplier([](Widget& w, std::string_view text) {
-        seen = w.widgetTypeName();
-        seen += text;
-    });
-    EXPECT_EQ(&d.applyPropsText("a = 1;"), &d);
-    setPropsTextApplier(nullptr);
-    EXPECT_EQ(seen, "Dummya = 1;");
+TEST(WidgetProperties, PropertyTextIsAppliedAsAnEntrysAssignments) {
+    const auto d = makeWidget<Dummy>();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(&d->applyPropsText("size = 3 4; colour = 1; style.normal = { color = red; }"),
+              d.get());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "no prop 'colour'\n");
+    EXPECT_EQ(d->userSize(), vec2(3, 4));  // the unknown name did not stop the rest
+    EXPECT_EQ(d->styleRecords().size(), 1u);
+    EXPECT_EQ(d->style().color.get(), vec4(1, 0, 0, 1));
+    try {
+        d->applyPropsText("a = 1; new Dummy inner;");
+        ADD_FAILURE() << "no error";
+    } catch (const LumeraException& e) {
+        EXPECT_EQ(e.message(),
+                  "applyPropsText: the text for a qk.lumera.Dummy holds the widget entry "
+                  "'inner'; only assignments can be applied to a widget");
+    }
+    EXPECT_THROW(d->applyPropsText("size = ;"), ParserException);
 }
 
 }  // namespace

@@ -89,6 +89,8 @@ public:
     std::uint16_t hline2 = notGiven;
     std::uint16_t vline1 = notGiven;  // y cuts in image pixels
     std::uint16_t vline2 = notGiven;
+    // The file could not be loaded or decoded: drawn as if there were no image, never retried.
+    bool loadFailed = false;
 };
 
 // Every component but the two times counts only when set. Images are shared between the
