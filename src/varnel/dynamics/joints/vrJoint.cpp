@@ -164,7 +164,9 @@ vrVec2 vrSlidingJoint::unitAxis(vrVec2 axis) {
 vrVec2 vrJoint::solve22(const vrVec2& col1, const vrVec2& col2, const vrVec2& b) {
     const float det = col1.x * col2.y - col2.x * col1.y;
     if (det == 0.0f) return vrVec2();
-    return vrVec2((col2.y * b.x - col2.x * b.y) / det, (col1.x * b.y - col1.y * b.x) / det);
+    const vrVec2 x((col2.y * b.x - col2.x * b.y) / det, (col1.x * b.y - col1.y * b.x) / det);
+    // A determinant too small to divide by (a subnormal) is as singular as 0.
+    return x.isValid() ? x : vrVec2();
 }
 
 vrVec3 vrJoint::solve33(const vrMat33& K, const vrVec3& b) {

@@ -1,6 +1,7 @@
 #pragma once
 // What every joint kind shares: the definition it is built from, the base class with its list
 // links and its two body-list nodes, and the passes the island solver drives.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -101,7 +102,10 @@ protected:
     static vrVec2 solve22(const vrVec2& col1, const vrVec2& col2, const vrVec2& b);
     static vrVec3 solve33(const vrMat33& K, const vrVec3& b);
     // a/k, or 0 for an effective mass of nothing (1/k is invOrZero, vrMath.hpp).
-    static float divOrZero(float a, float k) { return k != 0.0f ? a / k : 0.0f; }
+    static float divOrZero(float a, float k) {
+        const float x = k != 0.0f ? a / k : 0.0f;
+        return std::isfinite(x) ? x : 0.0f;
+    }
     // A motor value left unset (NaN) in the definition of a joint whose motor is off: 0, so
     // that enabling the motor later without setting it gives a motor that does nothing rather
     // than NaN impulses. (Unset limits need no such care: against NaN no limit is ever
