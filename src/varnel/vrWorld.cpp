@@ -18,28 +18,17 @@ namespace varnel {
 
 namespace {
 
-// Set while a destruction listener runs, however it returns.
-class NotifyScope {
+// Sets a flag for its lifetime and clears it however the scope is left, an error included:
+// the step's lock, and the mark that a destruction listener runs.
+class FlagScope {
 public:
-    explicit NotifyScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~NotifyScope() { flag_ = false; }
-    NotifyScope(const NotifyScope&) = delete;
-    NotifyScope& operator=(const NotifyScope&) = delete;
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
 
 private:
     bool& flag_;
-};
-
-// Clears the lock however the step is left, an error included.
-class StepLock {
-public:
-    explicit StepLock(bool& lock) : lock_(lock) { lock_ = true; }
-    ~StepLock() { lock_ = false; }
-    StepLock(const StepLock&) = delete;
-    StepLock& operator=(const StepLock&) = delete;
-
-private:
-    bool& lock_;
 };
 
 // A static body's sweep stands still (its start is its end), so only its start time moves:
@@ -142,7 +131,7 @@ bool vrWorld::destroyBody(vrBody* body) {
     for (vrShape* s = body->shapeList(); s;) {
         vrShape* next = s->next;
         if (destructionListener) {
-            const NotifyScope scope(notifying_);
+            const FlagScope scope(notifying_);
             destructionListener->shapeDestroyed(s);
         }
         // Ends the shape's pairs at once, and with them its contacts.
@@ -168,7 +157,7 @@ void vrWorld::refilterJointPair(vrBody* body1, vrBody* body2) {
 
 void vrWorld::tellJointDestroyed(vrJoint* joint) {
     if (!destructionListener) return;
-    const NotifyScope scope(notifying_);
+    const FlagScope scope(notifying_);
     destructionListener->jointDestroyed(joint);
 }
 
@@ -256,7 +245,7 @@ void vrWorld::step(float dt, std::int32_t velocityIterations, std::int32_t posit
         throw vrInvalidValueException(
             qk::format("step: dt must be finite and invertible, not {}", valueText(dt)));
     }
-    StepLock guard(lock);
+    const FlagScope guard(lock);
 
     vrTimeStep ts;
     ts.dt = dt;

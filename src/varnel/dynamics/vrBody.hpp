@@ -104,6 +104,25 @@ public:
     // returns false as soon as one leaves the world box. A body without shapes yields false.
     bool synchronizeShapes();
     void synchronizeTransform();
+    // The solvers' changes to a body (velocities, then the sweep with the transform after it).
+    // A static body takes none: 0 x NaN is NaN, and nothing a dynamic body holds may reach the
+    // ground everything else rests on.
+    void solverSetVelocity(vrVec2 v, float w) {
+        if (isStatic) return;
+        linearVelocity = v;
+        angularVelocity = w;
+    }
+    void solverAddVelocity(vrVec2 dv, float dw) {
+        if (isStatic) return;
+        linearVelocity += dv;
+        angularVelocity += dw;
+    }
+    void solverMove(vrVec2 dc, float da) {
+        if (isStatic) return;
+        sweep.c += dc;
+        sweep.a += da;
+        synchronizeTransform();
+    }
     void advance(float t);
     // Decided by the first joint edge that leads to other: true when that joint keeps the two
     // bodies from colliding.

@@ -129,14 +129,8 @@ void vrContactSolver::initVelocityConstraints(const vrTimeStep& step_) {
                 cp.normalImpulse *= step_.dtRatio;
                 cp.tangentImpulse *= step_.dtRatio;
                 const vrVec2 P = cp.normalImpulse * normal + cp.tangentImpulse * tangent;
-                if (!b1->isStatic) {
-                    b1->angularVelocity -= iI1 * cross(cp.r1, P);
-                    b1->linearVelocity -= im1 * P;
-                }
-                if (!b2->isStatic) {
-                    b2->angularVelocity += iI2 * cross(cp.r2, P);
-                    b2->linearVelocity += im2 * P;
-                }
+                b1->solverAddVelocity(-(im1 * P), -(iI1 * cross(cp.r1, P)));
+                b2->solverAddVelocity(im2 * P, iI2 * cross(cp.r2, P));
             }
         } else {
             for (std::int32_t j = 0; j < c.pointCount; ++j) {
@@ -238,14 +232,8 @@ void vrContactSolver::solveVelocityConstraints() {
 
         // A static body takes nothing back: 0 x NaN is NaN, and what one body holds must not
         // reach every other body resting on the same ground.
-        if (!b1->isStatic) {
-            b1->linearVelocity = v1;
-            b1->angularVelocity = w1;
-        }
-        if (!b2->isStatic) {
-            b2->linearVelocity = v2;
-            b2->angularVelocity = w2;
-        }
+        b1->solverSetVelocity(v1, w1);
+        b2->solverSetVelocity(v2, w2);
     }
 }
 

@@ -57,14 +57,8 @@ void vrDistanceJoint::initVelocityConstraints(vrTimeStep step) {
     if (step.warmStarting) {
         impulse *= step.dtRatio;
         const vrVec2 P = impulse * u;
-        if (!b1->isStatic) {
-            b1->linearVelocity -= b1->invMass() * P;
-            b1->angularVelocity -= b1->invI * cross(r1, P);
-        }
-        if (!b2->isStatic) {
-            b2->linearVelocity += b2->invMass() * P;
-            b2->angularVelocity += b2->invI * cross(r2, P);
-        }
+        b1->solverAddVelocity(-(b1->invMass() * P), -(b1->invI * cross(r1, P)));
+        b2->solverAddVelocity(b2->invMass() * P, b2->invI * cross(r2, P));
     } else {
         impulse = 0.0f;
     }
@@ -82,14 +76,8 @@ void vrDistanceJoint::solveVelocityConstraints(vrTimeStep) {
     impulse += lambda;
 
     const vrVec2 P = lambda * u;
-    if (!b1->isStatic) {
-        b1->linearVelocity -= b1->invMass() * P;
-        b1->angularVelocity -= b1->invI * cross(r1, P);
-    }
-    if (!b2->isStatic) {
-        b2->linearVelocity += b2->invMass() * P;
-        b2->angularVelocity += b2->invI * cross(r2, P);
-    }
+    b1->solverAddVelocity(-(b1->invMass() * P), -(b1->invI * cross(r1, P)));
+    b2->solverAddVelocity(b2->invMass() * P, b2->invI * cross(r2, P));
 }
 
 bool vrDistanceJoint::solvePositionConstraints(float) {
@@ -107,16 +95,8 @@ bool vrDistanceJoint::solvePositionConstraints(float) {
     u = d;
 
     const vrVec2 P = lambda * u;
-    if (!b1->isStatic) {
-        b1->sweep.c -= b1->invMass() * P;
-        b1->sweep.a -= b1->invI * cross(r1, P);
-        b1->synchronizeTransform();
-    }
-    if (!b2->isStatic) {
-        b2->sweep.c += b2->invMass() * P;
-        b2->sweep.a += b2->invI * cross(r2, P);
-        b2->synchronizeTransform();
-    }
+    b1->solverMove(-(b1->invMass() * P), -(b1->invI * cross(r1, P)));
+    b2->solverMove(b2->invMass() * P, b2->invI * cross(r2, P));
     return std::fabs(C) < linearSlop;
 }
 

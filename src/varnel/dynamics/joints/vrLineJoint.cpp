@@ -74,14 +74,8 @@ void vrLineJoint::initVelocityConstraints(vrTimeStep step) {
         const vrVec2 P = impulse.x * perp + axial * axis;
         const float L1 = impulse.x * s1 + axial * a1;
         const float L2 = impulse.x * s2 + axial * a2;
-        if (!b1->isStatic) {
-            b1->linearVelocity -= m1 * P;
-            b1->angularVelocity -= i1 * L1;
-        }
-        if (!b2->isStatic) {
-            b2->linearVelocity += m2 * P;
-            b2->angularVelocity += i2 * L2;
-        }
+        b1->solverAddVelocity(-(m1 * P), -(i1 * L1));
+        b2->solverAddVelocity(m2 * P, i2 * L2);
     } else {
         impulse.setZero();
         motorImpulse = 0.0f;
@@ -140,14 +134,8 @@ void vrLineJoint::solveVelocityConstraints(vrTimeStep step) {
         v2 += m2 * P;
         w2 += i2 * df * s2;
     }
-    if (!b1->isStatic) {
-        b1->linearVelocity = v1;
-        b1->angularVelocity = w1;
-    }
-    if (!b2->isStatic) {
-        b2->linearVelocity = v2;
-        b2->angularVelocity = w2;
-    }
+    b1->solverSetVelocity(v1, w1);
+    b2->solverSetVelocity(v2, w2);
 }
 
 bool vrLineJoint::solvePositionConstraints(float) {
@@ -195,16 +183,8 @@ bool vrLineJoint::solvePositionConstraints(float) {
     const vrVec2 P = lambda.x * perp + lambda.y * axis;
     const float L1 = lambda.x * s1 + lambda.y * a1;
     const float L2 = lambda.x * s2 + lambda.y * a2;
-    if (!b1->isStatic) {
-        b1->sweep.c -= m1 * P;
-        b1->sweep.a -= i1 * L1;
-        b1->synchronizeTransform();
-    }
-    if (!b2->isStatic) {
-        b2->sweep.c += m2 * P;
-        b2->sweep.a += i2 * L2;
-        b2->synchronizeTransform();
-    }
+    b1->solverMove(-(m1 * P), -(i1 * L1));
+    b2->solverMove(m2 * P, i2 * L2);
 
     return linearError <= linearSlop;
 }

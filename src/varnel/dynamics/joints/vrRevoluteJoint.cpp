@@ -101,14 +101,8 @@ void vrRevoluteJoint::initVelocityConstraints(vrTimeStep step) {
         impulse *= step.dtRatio;
         motorImpulse *= step.dtRatio;
         const vrVec2 P(impulse.x, impulse.y);
-        if (!b1->isStatic) {
-            b1->linearVelocity -= m1 * P;
-            b1->angularVelocity -= i1 * (cross(r1, P) + motorImpulse + impulse.z);
-        }
-        if (!b2->isStatic) {
-            b2->linearVelocity += m2 * P;
-            b2->angularVelocity += i2 * (cross(r2, P) + motorImpulse + impulse.z);
-        }
+        b1->solverAddVelocity(-(m1 * P), -(i1 * (cross(r1, P) + motorImpulse + impulse.z)));
+        b2->solverAddVelocity(m2 * P, i2 * (cross(r2, P) + motorImpulse + impulse.z));
     } else {
         impulse.setZero();
         motorImpulse = 0.0f;
@@ -166,27 +160,15 @@ void vrRevoluteJoint::solveVelocityConstraints(vrTimeStep step) {
         }
 
         const vrVec2 P(lambda.x, lambda.y);
-        if (!b1->isStatic) {
-            b1->linearVelocity -= m1 * P;
-            b1->angularVelocity -= i1 * (cross(r1, P) + lambda.z);
-        }
-        if (!b2->isStatic) {
-            b2->linearVelocity += m2 * P;
-            b2->angularVelocity += i2 * (cross(r2, P) + lambda.z);
-        }
+        b1->solverAddVelocity(-(m1 * P), -(i1 * (cross(r1, P) + lambda.z)));
+        b2->solverAddVelocity(m2 * P, i2 * (cross(r2, P) + lambda.z));
     } else {
         const vrVec2 lambda =
             solve22(vrVec2(mass.col1.x, mass.col1.y), vrVec2(mass.col2.x, mass.col2.y), -Cdot1);
         impulse.x += lambda.x;
         impulse.y += lambda.y;
-        if (!b1->isStatic) {
-            b1->linearVelocity -= m1 * lambda;
-            b1->angularVelocity -= i1 * cross(r1, lambda);
-        }
-        if (!b2->isStatic) {
-            b2->linearVelocity += m2 * lambda;
-            b2->angularVelocity += i2 * cross(r2, lambda);
-        }
+        b1->solverAddVelocity(-(m1 * lambda), -(i1 * cross(r1, lambda)));
+        b2->solverAddVelocity(m2 * lambda, i2 * cross(r2, lambda));
     }
 }
 
@@ -248,16 +230,8 @@ bool vrRevoluteJoint::solvePositionConstraints(float) {
                       -i1 * r1.x * r1.y - i2 * r2.x * r2.y);
     const vrVec2 col2(col1.y, m1 + m2 + i1 * r1.x * r1.x + i2 * r2.x * r2.x);
     const vrVec2 lambda = solve22(col1, col2, -C);
-    if (!b1->isStatic) {
-        b1->sweep.c -= m1 * lambda;
-        b1->sweep.a -= i1 * cross(r1, lambda);
-        b1->synchronizeTransform();
-    }
-    if (!b2->isStatic) {
-        b2->sweep.c += m2 * lambda;
-        b2->sweep.a += i2 * cross(r2, lambda);
-        b2->synchronizeTransform();
-    }
+    b1->solverMove(-(m1 * lambda), -(i1 * cross(r1, lambda)));
+    b2->solverMove(m2 * lambda, i2 * cross(r2, lambda));
 
     return positionError <= linearSlop && angularError <= angularSlop;
 }
