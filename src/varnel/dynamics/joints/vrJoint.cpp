@@ -23,8 +23,9 @@ namespace {
 // before any constructor reads from it.
 constexpr const char* creating = "createJoint";
 
-// A 3x3 solve whose residual is larger than this share of the right side has not solved it.
-constexpr float badResidual33 = 1e-2f;
+// A 2x2 or 3x3 solve whose residual is larger than this share of the right side has not
+// solved it.
+constexpr float badResidual = 1e-2f;
 
 // The fields each kind reads from its definition: unset ones (NaN) among them. The limit and
 // motor values may be left unset while the limit or the motor is off (they are read once it is
@@ -165,8 +166,18 @@ vrVec2 vrJoint::solve22(const vrVec2& col1, const vrVec2& col2, const vrVec2& b)
     const float det = col1.x * col2.y - col2.x * col1.y;
     if (det == 0.0f) return vrVec2();
     const vrVec2 x((col2.y * b.x - col2.x * b.y) / det, (col1.x * b.y - col1.y * b.x) / det);
-    // A determinant too small to divide by (a subnormal) is as singular as 0.
-    return x.isValid() ? x : vrVec2();
+    // A lever arm long against the masses (a body far from its anchor) makes the determinant
+    // the difference of two nearly equal products, lost in rounding, even of the wrong sign;
+    // a subnormal one cannot be divided by. Such an answer does not solve the system, and
+    // applied it drove bodies apart by a factor each step. Then one Gauss-Seidel sweep over
+    // the two rows instead: it never overshoots (K is positive definite), and the next
+    // iterations carry it on.
+    const vrVec2 residual = x.x * col1 + x.y * col2 - b;
+    if (x.isValid() && dot(residual, residual) <= badResidual * badResidual * dot(b, b)) {
+        return x;
+    }
+    const float first = divOrZero(b.x, col1.x);
+    return vrVec2(first, divOrZero(b.y - col1.y * first, col2.y));
 }
 
 vrVec3 vrJoint::solve33(const vrMat33& K, const vrVec3& b) {
@@ -178,7 +189,8 @@ vrVec3 vrJoint::solve33(const vrMat33& K, const vrVec3& b) {
     // then solved first and the third row with what it left, one Gauss-Seidel sweep over the
     // two blocks that the next iterations carry on (it converges, K being positive definite).
     const vrVec3 residual = x.x * K.col1 + x.y * K.col2 + x.z * K.col3 - b;
-    if (dot(residual, residual) <= badResidual33 * badResidual33 * dot(b, b)) return x;
+    const bool finite = std::isfinite(x.x) && std::isfinite(x.y) && std::isfinite(x.z);
+    if (finite && dot(residual, residual) <= badResidual * badResidual * dot(b, b)) return x;
     const vrVec2 xy =
         solve22(vrVec2(K.col1.x, K.col1.y), vrVec2(K.col2.x, K.col2.y), vrVec2(b.x, b.y));
     return vrVec3(xy.x, xy.y, divOrZero(b.z - K.col1.z * xy.x - K.col2.z * xy.y, K.col3.z));
