@@ -39,6 +39,13 @@ inline constexpr float maxLinearVelocity = 200.0f;
 inline constexpr float maxLinearVelocitySquared = maxLinearVelocity * maxLinearVelocity;
 inline constexpr float maxAngularVelocity = 250.0f;
 inline constexpr float maxAngularVelocitySquared = maxAngularVelocity * maxAngularVelocity;
+// Speeds no stable solve reaches (ten thousand times the largest speeds above): a body the
+// constraint solve gave more has diverged, and is held there so that it stays finite.
+inline constexpr float runawayLinearVelocity = 1e4f * maxLinearVelocity;
+inline constexpr float runawayLinearVelocitySquared = runawayLinearVelocity * runawayLinearVelocity;
+inline constexpr float runawayAngularVelocity = 1e4f * maxAngularVelocity;
+inline constexpr float runawayAngularVelocitySquared =
+    runawayAngularVelocity * runawayAngularVelocity;
 
 // ---- Sleeping ------------------------------------------------------------------------------
 
