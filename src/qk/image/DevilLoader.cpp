@@ -1,13 +1,12 @@
 #include "qk/image/DevilLoader.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <system_error>
 
 #include "dynload/devil/il.hpp"
+#include "qk/core/File.hpp"
 #include "qk/core/Format.hpp"
+#include "qk/utils/log/Log.hpp"
 
 namespace qk {
 
@@ -15,16 +14,22 @@ namespace il = dynload::devil;
 
 namespace {
 
-QK_DECLARE_EXCEPTION(ImageReadException, Exception, "qk.image.DevilLoader.ImageReadException");
-
+// A folder's stream read to its end, but never past the image limit: a stream without end
+// (a device behind some folder) is refused like a file that is too large.
 std::vector<std::uint8_t> readAll(std::istream& in, std::string_view path) {
+    const std::uint64_t limit = fileSizeLimit(FileKind::Image);
     std::vector<std::uint8_t> bytes;
     char buffer[16384];
     while (in) {
         in.read(buffer, sizeof buffer);
         bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+        if (bytes.size() > limit)
+            throw FileException(format("Cannot read file '{}': more than the {} bytes allowed for "
+                                       "an image file",
+                                       path, limit),
+                                FileFailure::TooLarge);
     }
-    if (in.bad()) throw ImageReadException(format("Cannot read image file {}", path));
+    if (in.bad()) throw FileException(format("Cannot read file '{}': the stream failed", path));
     return bytes;
 }
 
@@ -38,6 +43,46 @@ struct BoundImage {
     ~BoundImage() { il::ilDeleteImages(1, &id); }
     BoundImage(const BoundImage&) = delete;
     BoundImage& operator=(const BoundImage&) = delete;
+};
+
+ILenum ilType(ImageFileFormat f) {
+    switch (f) {
+        case ImageFileFormat::BMP:
+            return IL_BMP;
+        case ImageFileFormat::TGA:
+            return IL_TGA;
+        case ImageFileFormat::PNG:
+            return IL_PNG;
+        case ImageFileFormat::JPEG:
+            return IL_JPG;
+    }
+    return IL_TYPE_UNKNOWN;
+}
+
+// FNV-1a over the bytes: tells a file seen before from one that changed.
+std::uint64_t digestOf(std::span<const std::uint8_t> bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+// What DevIL holds for the bound image, as it says.
+struct Bound {
+    ILint width, height, depth, bytesPerPixel;
+    ILenum format, type;
+
+    static Bound read() {
+        return {il::ilGetInteger(IL_IMAGE_WIDTH),
+                il::ilGetInteger(IL_IMAGE_HEIGHT),
+                il::ilGetInteger(IL_IMAGE_DEPTH),
+                il::ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL),
+                static_cast<ILenum>(il::ilGetInteger(IL_IMAGE_FORMAT)),
+                static_cast<ILenum>(il::ilGetInteger(IL_IMAGE_TYPE))};
+    }
+    bool matches(const ImageHeader& h) const {
+        return width == static_cast<ILint>(h.width) && height == static_cast<ILint>(h.height) &&
+               depth == 1;
+    }
 };
 
 }  // namespace
@@ -57,77 +102,129 @@ std::optional<std::vector<std::uint8_t>> DevilLoader::openFile(std::string_view 
         if (!in) return std::nullopt;
         return readAll(*in, path);  // the stream closes on the way out, also on an error
     }
-    const std::filesystem::path file{path};
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ImageReadException(format("Cannot open image file {}", path));
-    return readAll(in, path);
+    try {
+        return readWholeFile(std::string(path), FileKind::Image);
+    } catch (const FileException& e) {
+        if (e.failure() == FileFailure::Missing) return std::nullopt;
+        throw;
+    }
 }
 
 std::shared_ptr<Image> DevilLoader::load(std::string_view path, const ImageRequest* request) {
+    if (request && request->imageFormat != ImageFormat::Luminance &&
+        request->imageFormat != ImageFormat::RGB && request->imageFormat != ImageFormat::RGBA)
+        throw Exception(format("Unknown image format {} requested for {}",
+                               static_cast<int>(request->imageFormat), path));
     il::ilEnable(IL_ORIGIN_SET);
     il::ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
 
-    std::optional<std::vector<std::uint8_t>> bytes = openFile(path);
-    if (!bytes || bytes->size() > std::numeric_limits<ILuint>::max()) return nullptr;
+    const auto refused = [&](std::string_view reason) -> std::shared_ptr<Image> {
+        imageDebug.warn("Cannot load image {}", [&] { return format("{}: {}", path, reason); });
+        return nullptr;
+    };
+
+    std::optional<std::vector<std::uint8_t>> bytes;
+    try {
+        bytes = openFile(path);
+    } catch (const FileException& e) {
+        // A file of the wrong kind or size is refused like a broken one; a read that failed
+        // is an error of its own.
+        if (e.failure() != FileFailure::NotRegular && e.failure() != FileFailure::TooLarge) throw;
+        return refused(e.message());
+    }
+    if (!bytes) return nullptr;
+
+    ImageHeader header;
+    try {
+        header = readImageHeader(*bytes, maxSide_);
+    } catch (const ImageFileException& e) {
+        return refused(e.message());
+    }
+
+    const std::uint64_t digest = digestOf(*bytes);
+    for (const Failure& f : failures_)
+        if (!f.reason.empty() && f.digest == digest && f.size == bytes->size())
+            return refused(f.reason);
+    try {
+        return decode(path, *bytes, header, request);
+    } catch (const ImageFileException& e) {
+        failures_[nextFailure_] = Failure{digest, bytes->size(), e.message()};
+        nextFailure_ = (nextFailure_ + 1) % failures_.size();
+        return refused(e.message());
+    }
+}
+
+std::shared_ptr<Image> DevilLoader::decode(std::string_view path,
+                                           std::span<const std::uint8_t> bytes,
+                                           const ImageHeader& header, const ImageRequest* request) {
+    const char* kind = imageFileFormatName(header.format);
+    const auto fail = [](std::string what) { throw ImageFileException(std::move(what)); };
+    if (bytes.size() > std::numeric_limits<ILuint>::max()) fail("the file is too large");
 
     BoundImage bound;
-    // After a failed load the bound image keeps whatever the decoder got to (a width, no
-    // pixels): an undecodable file must not become an image.
-    const bool loaded =
-        il::ilLoadL(IL_TYPE_UNKNOWN, bytes->data(), static_cast<ILuint>(bytes->size())) != IL_FALSE;
-    bytes.reset();
-    if (!loaded) return nullptr;
+    if (il::ilLoadL(ilType(header.format), bytes.data(), static_cast<ILuint>(bytes.size())) ==
+        IL_FALSE)
+        fail(format("DevIL cannot decode this {} file", kind));
 
-    const ILint width = il::ilGetInteger(IL_IMAGE_WIDTH);
-    const ILint height = il::ilGetInteger(IL_IMAGE_HEIGHT);
-    ILint bits = il::ilGetInteger(IL_IMAGE_BITS_PER_PIXEL);
-    if (width <= 0 || height <= 0) return nullptr;
+    Bound held = Bound::read();
+    if (!held.matches(header))
+        fail(format("DevIL decoded {} x {} x {} pixels from a {} header of {} x {}", held.width,
+                    held.height, held.depth, kind, header.width, header.height));
+    const auto pixels = static_cast<std::size_t>(header.width) * header.height;
 
-    if (request) {
-        switch (request->imageFormat) {
-            case ImageFormat::Luminance:
-                bits = 8;
-                break;
-            case ImageFormat::RGB:
-                bits = 24;
-                break;
-            case ImageFormat::RGBA:
-                bits = 32;
-                break;
-            default:
-                throw Exception(format("Unknown image format {} requested for {}",
-                                       static_cast<int>(request->imageFormat), path));
-        }
+    // Colour-indexed images become what their palette holds before anything else; DevIL
+    // cannot turn indices into grey, and an index past the palette would read beyond it.
+    if (held.format == IL_COLOUR_INDEX) {
+        const auto palette = static_cast<ILenum>(il::ilGetInteger(IL_PALETTE_TYPE));
+        const ILint colours = il::ilGetInteger(IL_PALETTE_NUM_COLS);
+        const bool alpha = palette == IL_PAL_RGBA32 || palette == IL_PAL_BGRA32;
+        const bool known = alpha || palette == IL_PAL_RGB24 || palette == IL_PAL_RGB32 ||
+                           palette == IL_PAL_BGR24 || palette == IL_PAL_BGR32;
+        const ILubyte* indices = il::ilGetData();
+        if (!known || colours <= 0 || held.bytesPerPixel != 1 || held.type != IL_UNSIGNED_BYTE ||
+            !indices)
+            fail(format("DevIL gave this {} file a palette it cannot use", kind));
+        const ILubyte* past =
+            std::find_if(indices, indices + pixels, [&](ILubyte i) { return i >= colours; });
+        if (past != indices + pixels)
+            fail(format("a pixel uses colour {} of a palette of {}", *past, colours));
+        if (il::ilConvertImage(alpha ? IL_RGBA : IL_RGB, IL_UNSIGNED_BYTE) == IL_FALSE)
+            fail("DevIL cannot turn its palette into colours");
+        held = Bound::read();
     }
 
     ImageFormat imageFormat;
-    ILenum ilFormat;
-    if (bits == 32) {
-        imageFormat = ImageFormat::RGBA;
-        ilFormat = IL_RGBA;
-    } else if (bits == 8) {
-        imageFormat = ImageFormat::Luminance;
-        ilFormat = IL_LUMINANCE;
+    if (request) {
+        imageFormat = request->imageFormat;
     } else {
-        imageFormat = ImageFormat::RGB;
-        ilFormat = IL_RGB;
-        bits = 24;
+        // Without a request the file's own depth decides: 32 bits RGBA, 8 bits grey, any
+        // other (16, 24, 48, ...) RGB.
+        const ILint bits = held.bytesPerPixel * 8;
+        imageFormat = bits == 32  ? ImageFormat::RGBA
+                      : bits == 8 ? ImageFormat::Luminance
+                                  : ImageFormat::RGB;
     }
-    if (il::ilConvertImage(ilFormat, IL_UNSIGNED_BYTE) == IL_FALSE) return nullptr;
-    const ILubyte* pixels = il::ilGetData();
-    if (!pixels) return nullptr;
+    const ILenum ilFormat = imageFormat == ImageFormat::RGBA  ? IL_RGBA
+                            : imageFormat == ImageFormat::RGB ? IL_RGB
+                                                              : IL_LUMINANCE;
+    if (il::ilConvertImage(ilFormat, IL_UNSIGNED_BYTE) == IL_FALSE)
+        fail(format("DevIL cannot convert this {} file", kind));
 
-    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                             static_cast<std::size_t>(bits / 8);
-    // Never read past what DevIL holds; anything short stays zero.
-    const ILint held = il::ilGetInteger(IL_IMAGE_SIZE_OF_DATA);
-    const std::size_t copied = std::min(size, held > 0 ? static_cast<std::size_t>(held) : 0);
+    // Copy only what the converted image is known to hold: its own size, format and type,
+    // never DevIL's count of bytes.
+    held = Bound::read();
+    const int bpp = bytesPerPixel(imageFormat);
+    const ILubyte* data = il::ilGetData();
+    if (!held.matches(header) || held.format != ilFormat || held.type != IL_UNSIGNED_BYTE ||
+        held.bytesPerPixel != bpp || !data)
+        fail(format("DevIL converted this {} file into something else", kind));
 
-    auto plane = std::make_unique<ImagePlane>(std::string(path), width, height, size);
-    std::copy(pixels, pixels + copied, plane->data.begin());
-    if (bits == 32)
+    const std::size_t size = pixels * static_cast<std::size_t>(bpp);
+    auto plane =
+        std::make_unique<ImagePlane>(std::string(path), static_cast<std::int32_t>(header.width),
+                                     static_cast<std::int32_t>(header.height), size);
+    std::copy(data, data + size, plane->data.begin());
+    if (bpp == 4)
         plane->opaque = std::all_of(plane->data.begin(), plane->data.end(),
                                     [](std::uint8_t b) { return b == 0xFF; });
 

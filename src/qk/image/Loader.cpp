@@ -1,10 +1,34 @@
 #include "qk/image/Loader.hpp"
 
-#include <fstream>
-#include <system_error>
+#include <streambuf>
 #include <utility>
+#include <vector>
+
+#include "qk/core/File.hpp"
 
 namespace qk {
+
+namespace {
+
+// An input stream over bytes it owns.
+class BytesStream final : public std::istream {
+public:
+    explicit BytesStream(std::vector<std::uint8_t> bytes)
+        : std::istream(nullptr), buffer_(std::move(bytes)) {
+        rdbuf(&buffer_);
+    }
+
+private:
+    struct Buffer final : std::streambuf {
+        explicit Buffer(std::vector<std::uint8_t> b) : bytes(std::move(b)) {
+            char* p = reinterpret_cast<char*>(bytes.data());
+            setg(p, p, p + bytes.size());
+        }
+        std::vector<std::uint8_t> bytes;
+    } buffer_;
+};
+
+}  // namespace
 
 Folder::~Folder() = default;
 
@@ -12,11 +36,12 @@ DirectoryFolder::DirectoryFolder(std::filesystem::path root) : root_(std::move(r
 
 std::unique_ptr<std::istream> DirectoryFolder::openInput(std::string_view path) {
     const std::filesystem::path file = root_ / std::filesystem::path(path);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
-    auto in = std::make_unique<std::ifstream>(file, std::ios::binary);
-    if (!*in) return nullptr;
-    return in;
+    try {
+        return std::make_unique<BytesStream>(readWholeFile(file.string(), FileKind::Image));
+    } catch (const FileException& e) {
+        if (e.failure() == FileFailure::Missing) return nullptr;
+        throw;
+    }
 }
 
 Loader::~Loader() = default;

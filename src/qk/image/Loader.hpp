@@ -21,6 +21,9 @@ public:
 class DirectoryFolder : public Folder {
 public:
     explicit DirectoryFolder(std::filesystem::path root);
+    // Reads the whole file through qk::readWholeFile as an image file: null when it does not
+    // exist; a FIFO, device or directory, or a file above the image limit, raises
+    // qk::FileException naming it.
     std::unique_ptr<std::istream> openInput(std::string_view path) override;
     const std::filesystem::path& root() const { return root_; }
 

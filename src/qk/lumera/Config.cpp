@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 #include "qk/core/Format.hpp"
 #include "qk/core/Output.hpp"
@@ -421,6 +422,9 @@ bool GLRParser::parse(std::string_view fileName, std::string_view text,
             return false;
         text.remove_prefix(skip);
     }
+    // Nodes keep their texts as 32-bit offsets.
+    if (text.size() > std::numeric_limits<std::uint32_t>::max())
+        throw ParserException(fileName_, 1, 1, "configuration text larger than 4 GiB");
     lrStack_.push_back({0, 1, 1});
     if (!parseTokens(text)) return false;
     tree = std::move(result_);
@@ -521,7 +525,7 @@ ParserException GLRParser::syntaxError(std::string_view text, std::uint32_t line
         std::string nodes;
         for (std::size_t i = 0; i < nodeStack_.size(); ++i) {
             if (i) nodes += ' ';
-            const ArenaNode& n = arena_[nodeStack_[i]];
+            const SyntaxNode& n = arena_[nodeStack_[i]];
             nodes += grammar_.nonTerminalNames[grammar_.rules[n.production].leftSide];
         }
         std::string input;
@@ -548,15 +552,16 @@ ParserException GLRParser::syntaxError(std::string_view text, std::uint32_t line
 }
 
 std::unique_ptr<SyntaxTree> GLRParser::buildTree(std::uint32_t root) const {
+    const FlatSyntax view{{}, {}, 0, base_};
     auto make = [&](std::uint32_t index) {
-        const ArenaNode& n = arena_[index];
+        const SyntaxNode& n = arena_[index];
         auto t = std::make_unique<SyntaxTree>();
         t->production = n.production;
         t->line = n.line;
         t->column = n.column;
         if (n.childCount == 0) {
-            t->text = n.text;
-            t->span = n.span;
+            t->text = view.text(n);
+            t->span = view.span(n);
         }
         return t;
     };
@@ -566,15 +571,41 @@ std::unique_ptr<SyntaxTree> GLRParser::buildTree(std::uint32_t root) const {
     while (!pending.empty()) {
         auto [tree, index] = pending.back();
         pending.pop_back();
-        const ArenaNode& n = arena_[index];
+        const SyntaxNode& n = arena_[index];
         tree->children.reserve(n.childCount);
         for (std::uint32_t k = 0; k < n.childCount; ++k) {
-            const std::uint32_t child = arenaChildren_[n.firstChild + k];
+            const std::uint32_t child = arenaChildren_[n.first + k];
             tree->addChild(make(child));
             pending.push_back({tree->children.back().get(), child});
         }
     }
     return top;
+}
+
+void GLRParser::accept() {
+    if (nodeStack_.empty()) return;
+    if (!flatOut_) {
+        result_ = buildTree(nodeStack_.back());
+        return;
+    }
+    flatOut_->root = nodeStack_.back();
+    flatOut_->base = base_;
+    flatOut_->nodes = std::move(arena_);
+    flatOut_->children = std::move(arenaChildren_);
+    flatOut_->nodes.shrink_to_fit();
+    flatOut_->children.shrink_to_fit();
+}
+
+bool GLRParser::parseFlat(std::string_view fileName, std::string_view text, FlatSyntax& out,
+                          bool verbose) {
+    out = FlatSyntax{};
+    flatOut_ = &out;
+    struct Reset {
+        GLRParser& p;
+        ~Reset() { p.flatOut_ = nullptr; }
+    } reset{*this};
+    std::unique_ptr<SyntaxTree> unused;
+    return parse(fileName, text, unused, verbose, false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -671,19 +702,23 @@ void MainGrammar::reduceBy(std::uint32_t production) {
     lrStack_.push_back({grammar_.goTo(lrStack_.back().state, rule.leftSide), line, column});
 
     const std::size_t n = std::min<std::size_t>(rule.childCount, nodeStack_.size());
-    ArenaNode node{static_cast<std::uint16_t>(production),
-                   line,
-                   column,
-                   static_cast<std::uint32_t>(arenaChildren_.size()),
-                   static_cast<std::uint32_t>(n),
-                   {},
-                   {}};
+    SyntaxNode node{static_cast<std::uint16_t>(production),
+                    static_cast<std::uint16_t>(n),
+                    line,
+                    column,
+                    static_cast<std::uint32_t>(arenaChildren_.size()),
+                    0,
+                    0};
     if (n == 0) {
-        node.text = la_.prevLexeme;
-        node.span = la_.prevSpan;
+        // An empty production before any token has no text at all.
+        const auto offset = [&](std::string_view v) {
+            return v.data() ? static_cast<std::uint32_t>(v.data() - base_) : 0u;
+        };
+        node.first = offset(la_.prevLexeme);
+        node.textLength = static_cast<std::uint32_t>(la_.prevLexeme.size());
+        node.spanStart = la_.prevSpan.data() ? offset(la_.prevSpan) : node.first;
     }
-    arenaChildren_.insert(arenaChildren_.end(), nodeStack_.end() - static_cast<std::ptrdiff_t>(n),
-                          nodeStack_.end());
+    arenaChildren_.append(nodeStack_.end() - static_cast<std::ptrdiff_t>(n), nodeStack_.end());
     nodeStack_.resize(nodeStack_.size() - n);
     nodeStack_.push_back(static_cast<std::uint32_t>(arena_.size()));
     arena_.push_back(node);
@@ -706,9 +741,9 @@ void MainGrammar::restoreBranch() {
     branches_.pop_back();
     work_ += b.lrSaved.size() + b.nodeSaved.size();
     lrStack_.resize(b.lrLow);
-    lrStack_.insert(lrStack_.end(), b.lrSaved.rbegin(), b.lrSaved.rend());
+    lrStack_.append(b.lrSaved.rbegin(), b.lrSaved.rend());
     nodeStack_.resize(b.nodeLow);
-    nodeStack_.insert(nodeStack_.end(), b.nodeSaved.rbegin(), b.nodeSaved.rend());
+    nodeStack_.append(b.nodeSaved.rbegin(), b.nodeSaved.rend());
     arena_.resize(b.arenaSize);
     arenaChildren_.resize(b.childrenSize);
     la_ = b.la;
@@ -776,11 +811,11 @@ MainGrammar::Outcome MainGrammar::run(std::string_view text, std::uint64_t raise
                 break;
             case Action::Accept:
                 branches_.clear();
-                if (!nodeStack_.empty()) result_ = buildTree(nodeStack_.back());
+                accept();
                 return Outcome::Accepted;
             case Action::Error: {
                 const std::uint64_t ordinal = failures_++;
-                const std::size_t offset = static_cast<std::size_t>(la_.tokenStart - textStart_);
+                const std::size_t offset = static_cast<std::size_t>(la_.tokenStart - base_);
                 if (ordinal == raiseAt) raiseSyntaxError();
                 if (!branches_.empty() && a.value == 0) {
                     // Not on the main path: remember how far this path got and go back.
@@ -819,7 +854,7 @@ MainGrammar::Outcome MainGrammar::run(std::string_view text, std::uint64_t raise
 }
 
 bool MainGrammar::parseTokens(std::string_view text) {
-    textStart_ = text.data();
+    base_ = text.data();
     work_ = 0;
     try {
         if (run(text, kNoFailure) == Outcome::Accepted) return true;
@@ -908,6 +943,13 @@ bool parseConfigSyntax(std::string_view fileName, std::string_view text,
     WhitespaceGrammar whitespace(nullptr, tabWidth);
     MainGrammar main(&whitespace, tabWidth);
     return main.parse(fileName, text, tree, verbose, recover);
+}
+
+bool parseConfigFlat(std::string_view fileName, std::string_view text, FlatSyntax& out,
+                     bool verbose, std::uint32_t tabWidth) {
+    WhitespaceGrammar whitespace(nullptr, tabWidth);
+    MainGrammar main(&whitespace, tabWidth);
+    return main.parseFlat(fileName, text, out, verbose);
 }
 
 }  // namespace qk::lumera

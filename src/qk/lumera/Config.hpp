@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qk/core/Exception.hpp"
+#include "qk/utils/data/PlainArray.hpp"
 
 namespace qk::lumera {
 
@@ -98,6 +99,39 @@ struct LRState {
     std::uint32_t column;
 };
 
+// A node of an accepted parse as the parser keeps it, in 24 bytes: its texts are offsets into
+// the parsed source. A node with children has no text.
+struct SyntaxNode {
+    std::uint16_t production;
+    std::uint16_t childCount;
+    std::uint32_t line;
+    std::uint32_t column;
+    std::uint32_t first;       // with children: the first child's place in FlatSyntax::children;
+                               // a leaf: the offset of its text
+    std::uint32_t textLength;  // a leaf's
+    std::uint32_t spanStart;  // a leaf's span: the token with the whitespace and comments before it
+};
+
+// An accepted parse without the tree objects: the nodes in one array, children by index. The
+// document model reads this form (a tree of objects takes several times the memory). The
+// source must outlive it.
+struct FlatSyntax {
+    qk::PlainArray<SyntaxNode> nodes;
+    qk::PlainArray<std::uint32_t> children;
+    std::uint32_t root = 0;
+    const char* base = nullptr;  // what the offsets count from
+
+    bool empty() const noexcept { return nodes.empty(); }
+    std::string_view text(const SyntaxNode& n) const noexcept {
+        return n.childCount ? std::string_view() : std::string_view(base + n.first, n.textLength);
+    }
+    std::string_view span(const SyntaxNode& n) const noexcept {
+        return n.childCount
+                   ? std::string_view()
+                   : std::string_view(base + n.spanStart, n.first + n.textLength - n.spanStart);
+    }
+};
+
 struct GrammarInfo;
 
 class GLRParser {
@@ -105,6 +139,9 @@ public:
     GLRParser(const GLRParser&) = delete;
     GLRParser& operator=(const GLRParser&) = delete;
     virtual ~GLRParser();
+
+    // Parses a whole text into its flat form instead of a tree; out is emptied first.
+    bool parseFlat(std::string_view fileName, std::string_view text, FlatSyntax& out, bool verbose);
 
     // Parses a whole text. Byte-order marks are skipped; a first byte above 7F without one
     // makes the parse fail without a message. Syntax errors raise ParserException, unless
@@ -158,27 +195,24 @@ protected:
     std::string_view prevLexeme_;
     std::string_view prevSpan_;
     std::unique_ptr<SyntaxTree> result_;
-    std::vector<LRState> lrStack_;
+    // The stacks and the arena grow in place: a long text never holds them twice.
+    qk::PlainArray<LRState> lrStack_;
     std::vector<ParserException> errors_;
     // Where the whitespace driver met the end of the text inside an open "/+" comment.
     const char* unterminatedComment_ = nullptr;
 
     // Parse nodes live in a flat arena while the parse runs, so that branches can restore
-    // the node stack by index; the accepted tree is built from it at the end.
-    struct ArenaNode {
-        std::uint16_t production;
-        std::uint32_t line;
-        std::uint32_t column;
-        std::uint32_t firstChild;
-        std::uint32_t childCount;
-        std::string_view text;
-        std::string_view span;
-    };
-    std::vector<ArenaNode> arena_;
-    std::vector<std::uint32_t> arenaChildren_;
-    std::vector<std::uint32_t> nodeStack_;
+    // the node stack by index; the accepted tree is built from it at the end, or the arena
+    // itself is handed over (flatOut_).
+    qk::PlainArray<SyntaxNode> arena_;
+    qk::PlainArray<std::uint32_t> arenaChildren_;
+    qk::PlainArray<std::uint32_t> nodeStack_;
+    const char* base_ = nullptr;  // the text after its byte-order mark: node offsets count from it
+    FlatSyntax* flatOut_ = nullptr;
 
     std::unique_ptr<SyntaxTree> buildTree(std::uint32_t root) const;
+    // The accepted parse, as a tree or handed over flat.
+    void accept();
 };
 
 // The configuration language.
@@ -235,7 +269,6 @@ private:
     std::uint64_t work_ = 0;
     std::uint64_t bestFailure_ = kNoFailure;
     std::size_t bestOffset_ = 0;
-    const char* textStart_ = nullptr;
 };
 
 // Whitespace and the three comment forms.
@@ -249,5 +282,8 @@ public:
 bool parseConfigSyntax(std::string_view fileName, std::string_view text,
                        std::unique_ptr<SyntaxTree>& tree, bool verbose, bool recover,
                        std::uint32_t tabWidth);
+// The same into the flat form (without recovery), what the document model reads.
+bool parseConfigFlat(std::string_view fileName, std::string_view text, FlatSyntax& out,
+                     bool verbose, std::uint32_t tabWidth);
 
 }  // namespace qk::lumera

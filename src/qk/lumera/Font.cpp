@@ -54,6 +54,17 @@ bool loadChecked(FT_Face face, std::uint32_t index, FT_Int32 flags) {
     return err == 0;
 }
 
+// A glyph far larger than its font (a broken or hostile face) would cost its area in memory
+// and time several times over; one more than 16 times the size (at least 256 pixels) across
+// cannot render.
+bool renderable(FT_GlyphSlot slot, int size) {
+    FT_BBox box{0, 0, slot->metrics.width, slot->metrics.height};
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && ft::FT_Outline_Get_CBox)
+        ft::FT_Outline_Get_CBox(&slot->outline, &box);
+    const FT_Pos limit = static_cast<FT_Pos>(std::max(size, 16)) * 16 * 64;
+    return box.xMax - box.xMin <= limit && box.yMax - box.yMin <= limit;
+}
+
 detail::Coverage coverageOf(const FT_Bitmap& bm) {
     return detail::Coverage{bm.buffer, static_cast<int>(bm.width), static_cast<int>(bm.rows),
                             bm.pitch};
@@ -324,7 +335,15 @@ void Font::rasterize(Glyph& g) {
     FT_GlyphSlot slot = face->glyph;
     g.advanceX = floorPixels(slot->advance.x);
     g.advanceY = floorPixels(slot->advance.y);
-    if (ft::FT_Render_Glyph(slot, renderMode(antialiasing)) != 0) return;
+    if (!renderable(slot, size_) || ft::FT_Render_Glyph(slot, renderMode(antialiasing)) != 0)
+        return;
+    // A glyph that comes as a bitmap (a bitmap face, an embedded strike) keeps its own pixel
+    // mode whatever the render mode: read as another, it would run past its buffer. It is a
+    // glyph that cannot render.
+    const unsigned char wanted = antialiasing == FontAntialiasing::Monochrome  ? FT_PIXEL_MODE_MONO
+                                 : antialiasing == FontAntialiasing::Grayscale ? FT_PIXEL_MODE_GRAY
+                                                                               : FT_PIXEL_MODE_LCD;
+    if (slot->bitmap.pixel_mode != wanted) return;
     // After setLcdFilter: without FreeType's filter entry point the library's filter is used.
     const bool builtin = isSubpixel(antialiasing) && lcdFilter == LCDFilter::Builtin;
     detail::convertBitmap(g, coverageOf(slot->bitmap), slot->bitmap_left, slot->bitmap_top,
@@ -335,7 +354,7 @@ void Font::rasterize(Glyph& g) {
 void Font::monochromeSpill(Glyph& g) {
     if (!loadChecked(face, g.index, FT_LOAD_TARGET_MONO)) return;
     FT_GlyphSlot slot = face->glyph;
-    if (ft::FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
+    if (!renderable(slot, size_) || ft::FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
     detail::addMonochromeSpill(g, coverageOf(slot->bitmap));
 }
 

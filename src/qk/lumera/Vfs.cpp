@@ -6,8 +6,7 @@ namespace qk::lumera {
 
 std::vector<std::uint8_t> DiskFolder::readAll(const std::string& name) {
     const std::string path = !name.empty() && name.front() == '/' ? name : root_ + "/" + name;
-    const std::string bytes = qk::readFile(path);
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    return qk::readWholeFile(path, qk::FileKind::Font);
 }
 
 }  // namespace qk::lumera

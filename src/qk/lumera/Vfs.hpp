@@ -18,7 +18,8 @@ public:
 class DiskFolder final : public VfsFolder {
 public:
     explicit DiskFolder(std::string root = ".") : root_(std::move(root)) {}
-    // Raises qk::FileException naming the path.
+    // Reads through qk::readWholeFile as a font file (its only use so far): a missing file, one
+    // that is no regular file and one above the font limit raise qk::FileException naming it.
     std::vector<std::uint8_t> readAll(const std::string& name) override;
     const std::string& root() const noexcept { return root_; }
 

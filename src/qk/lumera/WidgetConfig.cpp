@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <istream>
+#include <optional>
 
 #include "qk/core/Format.hpp"
 
@@ -86,18 +87,41 @@ enum Prod : std::uint16_t {
     NameLast = 48,
 };
 
-// Turns the syntax tree into the document model. The right-recursive lists (document items,
+// A node of the flat parse, as the converter walks it.
+class Node {
+public:
+    Node(const FlatSyntax& syntax, std::uint32_t index)
+        : syntax_(&syntax), node_(&syntax.nodes[index]) {}
+
+    std::uint16_t production() const { return node_->production; }
+    std::uint32_t line() const { return node_->line; }
+    std::uint32_t column() const { return node_->column; }
+    std::string_view text() const { return syntax_->text(*node_); }
+    Node child(std::size_t i) const {
+        if (i >= node_->childCount)
+            throw SemanticException(qk::format("production {} has no child {}", production(), i));
+        return Node(*syntax_, syntax_->children[node_->first + i]);
+    }
+    // The last child: where the right-recursive lists go on.
+    Node rest() const { return child(node_->childCount ? node_->childCount - 1u : 0u); }
+
+private:
+    const FlatSyntax* syntax_;
+    const SyntaxNode* node_;
+};
+
+// Turns the parse into the document model. The right-recursive lists (document items,
 // bodies, blocks, value and argument lists, dotted names) are walked in loops, so only real
 // nesting of the text costs stack.
 class Converter {
 public:
     explicit Converter(std::string_view fileName) : fileName_(fileName) {}
 
-    std::unique_ptr<Config> document(const SyntaxTree* node) {
+    std::unique_ptr<Config> document(Node node) {
         std::unique_ptr<Config> cfg;
-        for (; node && node->production != DocEnd; node = node->children.back().get()) {
+        for (; node.production() != DocEnd; node = node.rest()) {
             if (!cfg) cfg = std::make_unique<Config>();
-            switch (node->production) {
+            switch (node.production()) {
                 case DocImport:
                     cfg->imports.push_back(stringText(child(node, 0)));
                     break;
@@ -115,23 +139,20 @@ public:
     }
 
 private:
-    static const SyntaxTree* child(const SyntaxTree* node, std::size_t i) {
-        return node->children.at(i).get();
-    }
+    static Node child(Node node, std::size_t i) { return node.child(i); }
 
-    [[noreturn]] void unexpected(const SyntaxTree* node) const {
+    [[noreturn]] void unexpected(Node node) const {
         throw SemanticException(qk::format("{}({}:{}): unexpected production {}", fileName_,
-                                           node->line, node->column, node->production));
+                                           node.line(), node.column(), node.production()));
     }
 
-    std::shared_ptr<WidgetTypeSpec> typeSpec(const SyntaxTree* node) {
+    std::shared_ptr<WidgetTypeSpec> typeSpec(Node node) {
         auto spec = std::make_shared<WidgetTypeSpec>();
-        spec->name = std::string(child(node, 0)->text);
+        spec->name = std::string(child(node, 0).text());
         // The "@" blocks after a type definition are checked by the grammar and dropped.
-        for (const SyntaxTree* b = child(node, 1); b->production != TypeBodyEnd;
-             b = b->children.back().get()) {
+        for (Node b = child(node, 1); b.production() != TypeBodyEnd; b = b.rest()) {
             WidgetTypeSpec::Item item;
-            if (b->production == TypeBodyWidget) {
+            if (b.production() == TypeBodyWidget) {
                 item.kind = 1;
                 item.widget = subWidget(child(b, 0));
             } else {
@@ -143,23 +164,21 @@ private:
         return spec;
     }
 
-    WidgetSpecPtr subWidget(const SyntaxTree* node) {
+    WidgetSpecPtr subWidget(Node node) {
         auto spec = std::make_shared<WidgetSpec>();
-        const SyntaxTree* layout = child(node, 0);
-        if (layout->production == LayoutText)
-            spec->layoutAttribs = std::string(layout->text.substr(1, layout->text.size() - 2));
-        const SyntaxTree* specNode;
-        if (node->production == SubWidgetNew) {
-            spec->createNew = true;
-            spec->typeName = std::string(child(node, 1)->text);
+        Node layout = child(node, 0);
+        if (layout.production() == LayoutText)
+            spec->layoutAttribs = std::string(layout.text().substr(1, layout.text().size() - 2));
+        spec->createNew = node.production() == SubWidgetNew;
+        if (spec->createNew) {
+            spec->typeName = std::string(child(node, 1).text());
             spec->name = widgetName(child(node, 2));
-            specNode = child(node, 3);
         } else {
             spec->name = widgetName(child(node, 1));
-            specNode = child(node, 2);
         }
-        const SyntaxTree* extra = nullptr;
-        switch (specNode->production) {
+        const Node specNode = child(node, spec->createNew ? 3 : 2);
+        std::optional<Node> extra;
+        switch (specNode.production()) {
             case SpecBody:
                 body(child(specNode, 0), spec->props, spec->children);
                 extra = child(specNode, 1);
@@ -171,56 +190,55 @@ private:
                 break;
         }
         // An "@" block replaces an earlier one of the same name.
-        while (extra && extra->production != ExtraEnd) {
-            WidgetSpec::Extra& slot = spec->extraSpecs[propertyName(child(extra, 0))];
+        while (extra && extra->production() != ExtraEnd) {
+            WidgetSpec::Extra& slot = spec->extraSpecs[propertyName(extra->child(0))];
             slot = {};
-            body(child(extra, 1), slot.props, slot.children);
-            extra = child(extra, 2);
+            body(extra->child(1), slot.props, slot.children);
+            extra = extra->child(2);
         }
         return spec;
     }
 
-    static std::string widgetName(const SyntaxTree* node) {
-        switch (node->production) {
+    static std::string widgetName(Node node) {
+        switch (node.production()) {
             case NameIdent:
             case NonEmptyIdent:
-                return std::string(child(node, 0)->text);
+                return std::string(child(node, 0).text());
             case NameDotIdent:
             case NonEmptyDotIdent:
-                return "." + std::string(child(node, 0)->text);
+                return "." + std::string(child(node, 0).text());
             default:
                 return {};
         }
     }
 
-    void body(const SyntaxTree* node, std::vector<PropAssign>& props,
-              std::vector<WidgetSpecPtr>& children) {
-        for (; node->production != BodyEnd; node = node->children.back().get()) {
-            if (node->production == BodyWidget)
+    void body(Node node, std::vector<PropAssign>& props, std::vector<WidgetSpecPtr>& children) {
+        for (; node.production() != BodyEnd; node = node.rest()) {
+            if (node.production() == BodyWidget)
                 children.push_back(subWidget(child(node, 0)));
             else
                 props.push_back(assignment(child(node, 0)));
         }
     }
 
-    static std::string propertyName(const SyntaxTree* node) {
+    static std::string propertyName(Node node) {
         std::string out;
         for (;; node = child(node, 1)) {
-            out += child(node, 0)->text;
-            if (node->production == NameLast) return out;
+            out += child(node, 0).text();
+            if (node.production() == NameLast) return out;
             out += '.';
         }
     }
 
-    PropAssign assignment(const SyntaxTree* node) {
+    PropAssign assignment(Node node) {
         PropAssign p;
         p.name = propertyName(child(node, 0));
         p.value = propertyValue(child(node, 1));
         return p;
     }
 
-    Value propertyValue(const SyntaxTree* node) {
-        switch (node->production) {
+    Value propertyValue(Node node) {
+        switch (node.production()) {
             case ValueSimple:
                 return simpleValue(child(node, 0));
             case ValueBlock:
@@ -229,9 +247,14 @@ private:
                 return Value();
             case ValueComplex: {
                 auto cv = std::make_shared<ComplexValue>();
-                for (const SyntaxTree* c = child(node, 0);; c = child(c, 1)) {
+                // Counted first: a long list is then never copied while it grows.
+                std::size_t count = 1;
+                for (Node c = child(node, 0); c.production() != ComplexLast; c = child(c, 1))
+                    ++count;
+                cv->values.reserve(count);
+                for (Node c = child(node, 0);; c = child(c, 1)) {
                     cv->values.push_back(simpleValue(child(c, 0)));
-                    if (c->production == ComplexLast) break;
+                    if (c.production() == ComplexLast) break;
                 }
                 return Value::makeComplex(std::move(cv));
             }
@@ -240,19 +263,19 @@ private:
         }
     }
 
-    std::vector<PropAssign> block(const SyntaxTree* node) {
+    std::vector<PropAssign> block(Node node) {
         std::vector<PropAssign> out;
-        for (; node->production != BlockEnd; node = child(node, 1))
+        for (; node.production() != BlockEnd; node = child(node, 1))
             out.push_back(assignment(child(node, 0)));
         return out;
     }
 
-    std::vector<Value> args(const SyntaxTree* node) {
+    std::vector<Value> args(Node node) {
         std::vector<Value> out;
         for (;; node = child(node, 1)) {
-            const SyntaxTree* arg = child(node, 0);
+            Node arg = child(node, 0);
             Value v = simpleValue(child(arg, 0));
-            if (arg->production == ArgApplied) {
+            if (arg.production() == ArgApplied) {
                 auto inner = std::make_shared<ComplexValue>(args(child(arg, 1)));
                 auto outer = std::make_shared<ComplexValue>();
                 outer->values.push_back(std::move(v));
@@ -260,12 +283,12 @@ private:
                 v = Value::makeComplex(std::move(outer));
             }
             out.push_back(std::move(v));
-            if (node->production == ArgsLast) return out;
+            if (node.production() == ArgsLast) return out;
         }
     }
 
-    Value simpleValue(const SyntaxTree* node) {
-        switch (node->production) {
+    Value simpleValue(Node node) {
+        switch (node.production()) {
             case SimpleTrue:
                 return Value::makeBool(true);
             case SimpleFalse:
@@ -275,10 +298,10 @@ private:
             case SimpleInt:
                 return Value::makeInt(integer(child(node, 0)));
             case SimpleFloat:
-                return Value::makeFloat(real(child(node, 0)->text));
+                return Value::makeFloat(real(child(node, 0).text()));
             case SimpleCall: {
                 auto call = std::make_shared<FuncCallValue>();
-                call->name = std::string(child(node, 0)->text);
+                call->name = std::string(child(node, 0).text());
                 call->args = args(child(node, 1));
                 return Value::makeCall(std::move(call));
             }
@@ -289,20 +312,20 @@ private:
         }
     }
 
-    static std::string stringText(const SyntaxTree* node) {
-        return std::string(node->text.substr(1, node->text.size() - 2));
+    static std::string stringText(Node node) {
+        return std::string(node.text().substr(1, node.text().size() - 2));
     }
 
     // A plain decimal 32-bit integer: "-" and digits only.
-    std::int32_t integer(const SyntaxTree* node) const {
-        const std::string_view t = node->text;
+    std::int32_t integer(Node node) const {
+        const std::string_view t = node.text();
         std::int32_t v = 0;
         const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
         if (ec != std::errc() || end != t.data() + t.size()) {
             // The node keeps the position after the number; a number lies on one line.
             const std::uint32_t column =
-                node->column > t.size() ? node->column - static_cast<std::uint32_t>(t.size()) : 1;
-            throw ConversionException(fileName_, node->line, column,
+                node.column() > t.size() ? node.column() - static_cast<std::uint32_t>(t.size()) : 1;
+            throw ConversionException(fileName_, node.line(), column,
                                       qk::format("cannot convert '{}' to a 32-bit integer", t));
         }
         return v;
@@ -373,9 +396,11 @@ void dumpWidget(std::string& out, const WidgetSpec& w, int depth) {
 // ---------------------------------------------------------------------------------------
 // Values
 
+static_assert(sizeof(Value) <= 24);
+
 Value Value::makeString(std::string s) {
     Value v;
-    v.text_ = std::move(s);
+    if (!s.empty()) v.shared_ = std::make_shared<const std::string>(std::move(s));
     return v;
 }
 Value Value::makeInt(std::int32_t i) {
@@ -399,25 +424,26 @@ Value Value::makeBool(bool b) {
 Value Value::makeBlock(std::vector<PropAssign> props) {
     Value v;
     v.kind = Kind::Block;
-    v.block_ = std::make_shared<const std::vector<PropAssign>>(std::move(props));
+    v.shared_ = std::make_shared<const std::vector<PropAssign>>(std::move(props));
     return v;
 }
 Value Value::makeComplex(std::shared_ptr<const ComplexValue> c) {
     Value v;
     v.kind = Kind::Complex;
-    v.complex_ = std::move(c);
+    v.shared_ = std::move(c);
     return v;
 }
 Value Value::makeCall(std::shared_ptr<const FuncCallValue> c) {
     Value v;
     v.kind = Kind::Call;
-    v.call_ = std::move(c);
+    v.shared_ = std::move(c);
     return v;
 }
 
 const std::string& Value::asString() const {
     if (kind != Kind::String) wrongKind(kind, "String");
-    return text_;
+    static const std::string empty;
+    return shared_ ? shared<std::string>() : empty;
 }
 std::int32_t Value::asInt() const {
     if (kind != Kind::Int) wrongKind(kind, "Int");
@@ -433,21 +459,21 @@ bool Value::asBool() const {
 }
 const std::vector<PropAssign>& Value::asBlock() const {
     if (kind != Kind::Block) wrongKind(kind, "Block");
-    return *block_;
+    return shared<std::vector<PropAssign>>();
 }
 const ComplexValue& Value::asComplex() const {
     if (kind != Kind::Complex) wrongKind(kind, "Complex");
-    return *complex_;
+    return shared<ComplexValue>();
 }
 const FuncCallValue& Value::asCall() const {
     if (kind != Kind::Call) wrongKind(kind, "Call");
-    return *call_;
+    return shared<FuncCallValue>();
 }
 
 std::string Value::toString() const {
     switch (kind) {
         case Kind::String:
-            return "\"" + text_ + "\"";
+            return "\"" + asString() + "\"";
         case Kind::Int:
             return std::to_string(int_);
         case Kind::Float: {
@@ -459,20 +485,22 @@ std::string Value::toString() const {
             return bool_ ? "true" : "false";
         case Kind::Block: {
             std::string out = "{";
-            for (const PropAssign& p : *block_)
+            for (const PropAssign& p : asBlock())
                 out += " " + p.name + " = " + p.value.toString() + ";";
             return out + " }";
         }
         case Kind::Complex: {
             std::string out = "[";
-            for (std::size_t i = 0; i < complex_->values.size(); ++i)
-                out += (i ? " " : "") + complex_->values[i].toString();
+            const ComplexValue& c = asComplex();
+            for (std::size_t i = 0; i < c.values.size(); ++i)
+                out += (i ? " " : "") + c.values[i].toString();
             return out + "]";
         }
         case Kind::Call: {
-            std::string out = call_->name + "(";
-            for (std::size_t i = 0; i < call_->args.size(); ++i)
-                out += (i ? ", " : "") + call_->args[i].toString();
+            const FuncCallValue& call = asCall();
+            std::string out = call.name + "(";
+            for (std::size_t i = 0; i < call.args.size(); ++i)
+                out += (i ? ", " : "") + call.args[i].toString();
             return out + ")";
         }
     }
@@ -490,10 +518,10 @@ Value ComplexValue::at(std::size_t index) const {
 // Reading
 
 std::unique_ptr<Config> parseConfigText(std::string_view text, std::string_view fileName) {
-    std::unique_ptr<SyntaxTree> tree;
-    if (!parseConfigSyntax(fileName, text, tree, true, false, 4) || !tree) return nullptr;
-    // The tree's root is the start production's Document.
-    return Converter(fileName).document(tree.get());
+    FlatSyntax syntax;
+    if (!parseConfigFlat(fileName, text, syntax, true, 4) || syntax.empty()) return nullptr;
+    // The root is the start production's Document.
+    return Converter(fileName).document(Node(syntax, syntax.root));
 }
 
 std::unique_ptr<Config> parseConfigDocument(std::istream* stream, std::string_view fileName) {
@@ -508,10 +536,10 @@ std::unique_ptr<Config> parseConfigDocument(std::istream* stream, std::string_vi
 std::pair<std::vector<PropAssign>, std::vector<WidgetSpecPtr>> parsePropBlock(
     std::string_view text) {
     const std::string wrapped = "x{" + std::string(text) + "}";
-    std::unique_ptr<SyntaxTree> tree;
-    if (!parseConfigSyntax("", wrapped, tree, true, false, 4) || !tree)
+    FlatSyntax syntax;
+    if (!parseConfigFlat("", wrapped, syntax, true, 4) || syntax.empty())
         throw qk::Exception("Can't parse: '" + std::string(text) + "'");
-    std::unique_ptr<Config> cfg = Converter("").document(tree.get());
+    std::unique_ptr<Config> cfg = Converter("").document(Node(syntax, syntax.root));
     if (!cfg || cfg->widgets.empty()) return {};
     WidgetSpec& first = *cfg->widgets.front();
     return {std::move(first.props), std::move(first.children)};

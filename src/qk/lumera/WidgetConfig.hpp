@@ -38,8 +38,9 @@ class FuncCallValue;
 class WidgetSpec;
 using WidgetSpecPtr = std::shared_ptr<WidgetSpec>;
 
-// A tagged value, copied by value; complex values and calls are shared between copies.
-// A value that nothing was put into is an empty String.
+// A tagged value, copied by value; texts, blocks, complex values and calls are shared (and
+// never changed) between copies. A value that nothing was put into is an empty String. It
+// takes 24 bytes: a document holds one per number of its text.
 class Value {
 public:
     enum class Kind : std::uint8_t {
@@ -76,13 +77,18 @@ public:
     Kind kind = Kind::String;
 
 private:
-    std::string text_;
-    std::int32_t int_ = 0;
-    float float_ = 0.0f;
-    bool bool_ = false;
-    std::shared_ptr<const std::vector<PropAssign>> block_;
-    std::shared_ptr<const ComplexValue> complex_;
-    std::shared_ptr<const FuncCallValue> call_;
+    template <class T>
+    const T& shared() const {
+        return *static_cast<const T*>(shared_.get());
+    }
+
+    union {
+        std::int32_t int_ = 0;
+        float float_;
+        bool bool_;
+    };
+    // The String (none for an empty one), Block, Complex or Call payload.
+    std::shared_ptr<const void> shared_;
 };
 
 // The name of a value kind, as messages print it ("Int", "Block").

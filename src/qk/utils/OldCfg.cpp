@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "qk/core/File.hpp"
@@ -33,7 +34,8 @@ CfgValue CfgValue::makeBool(bool v) noexcept {
 CfgValue CfgValue::makeString(std::span<char> owned) noexcept {
     CfgValue r;
     r.kind = FieldType::str;
-    r.bytes = owned;
+    r.text = owned.data();
+    r.length = static_cast<std::uint32_t>(owned.size());
     return r;
 }
 
@@ -52,9 +54,14 @@ CfgValue CfgValue::makeDirective(CfgDirectiveValue* owned) noexcept {
 }
 
 void destroy(CfgValue& v) noexcept {
-    Memory::free(v.bytes);
-    delete v.chunk;
-    delete v.dir;
+    if (v.holdsBytes()) {
+        std::span<char> b = v.bytes();
+        Memory::free(b);
+    } else if (v.kind == FieldType::array) {
+        delete v.chunk;
+    } else if (v.kind == FieldType::directive) {
+        delete v.dir;
+    }
     v = CfgValue{};
 }
 
@@ -64,20 +71,30 @@ CfgValue take(CfgValue& v) noexcept {
     return r;
 }
 
-void CfgField::reserveOne() {
-    if (count >= values.size())
-        Memory::realloc(values, values.empty() ? 4 : values.size() * 2, false);
+namespace {
+
+// Room for one more of count values, growing from `first` by doubling.
+void roomForOne(std::span<CfgValue>& buffer, std::size_t count, std::size_t first) {
+    if (count >= buffer.size())
+        Memory::realloc(buffer, buffer.empty() ? first : buffer.size() * 2, false);
 }
 
-void CfgField::append(CfgValue v) {
+// Appends a value that is owned already: it is freed when there is no room for it.
+void appendOwned(std::span<CfgValue>& buffer, std::size_t& count, CfgValue v, std::size_t first) {
     try {
-        reserveOne();
+        roomForOne(buffer, count, first);
     } catch (...) {
         destroy(v);
         throw;
     }
-    values[count++] = v;
+    buffer[count++] = v;
 }
+
+}  // namespace
+
+void CfgField::reserveOne() { roomForOne(values, count, 4); }
+
+void CfgField::append(CfgValue v) { appendOwned(values, count, v, 4); }
 
 void destroy(CfgField& f) noexcept {
     for (CfgValue& v : f.used()) destroy(v);
@@ -201,15 +218,6 @@ public:
     virtual int next() = 0;
 };
 
-class CfgLoader::FileSource final : public Source {
-public:
-    explicit FileSource(const std::string& path) : file_(path) {}
-    int next() override { return file_.get(); }
-
-private:
-    InputFile file_;
-};
-
 class CfgLoader::StringSource final : public Source {
 public:
     explicit StringSource(std::string_view text) : text_(text) {}
@@ -264,6 +272,8 @@ CfgLoader::CfgLoader() = default;
 CfgLoader::~CfgLoader() {
     clear();
     releaseBuffer();
+    dropPending(0);
+    Memory::free(scratch_);
 }
 
 void CfgLoader::registerDirective(std::string name, CfgDirectiveHandler handler) {
@@ -292,7 +302,10 @@ void CfgLoader::releaseBuffer() noexcept { Memory::free(buffer_); }
 
 CfgLoader& CfgLoader::loadFile(const std::string& path) {
     const std::string canon = canonical(path);
-    FileSource src(path);  // raises the file layer's error before anything is read
+    // Read whole through the file layer, which refuses what is no regular file or too large;
+    // it raises before anything is parsed.
+    const std::string text = readFile(path, FileKind::Config);
+    StringSource src(text);
     source_ = path;
     includes_.push_back(canon);
     CfgChunk doc;
@@ -481,6 +494,7 @@ CfgValue CfgLoader::readString() {
             }
             if (c == '\n') ++line_;
             appendByte(s, len, static_cast<char>(c));
+            if (len >= std::numeric_limits<std::uint32_t>::max()) error("string longer than 4 GiB");
         }
         Memory::realloc(s, len, false);
     } catch (...) {
@@ -604,31 +618,39 @@ void CfgLoader::parseChunk(CfgChunk& chunk, int closer, int depth) {
 }
 
 void CfgLoader::parseValues(CfgField& field, int closer, int depth) {
+    // The list gathers on the pending stack above the values of the lists that enclose it,
+    // and leaves it in an array of exactly its length: no room to spare per entry.
+    const std::size_t start = pending_;
+    struct Unwind {
+        CfgLoader& l;
+        std::size_t start;
+        ~Unwind() { l.dropPending(start); }
+    } unwind{*this, start};
     for (;;) {
         skipBlanks();
         const int c = peek(0);
-        if (c < 0 || c == '\n' || c == ',') return;
+        if (c < 0 || c == '\n' || c == ',') break;
         if (c == '}' || c == ')') {
-            if (c == closer) return;
+            if (c == closer) break;
             error(c == '}' ? "invalid nesting: unexpected '}'" : "invalid nesting: unexpected ')'");
         }
         if (isNumberChar(c, true)) {
-            field.append(readNumber());
+            pushValue(readNumber());
         } else if (c == '\'') {
-            field.append(readString());
+            pushValue(readString());
         } else if (matchWord("true")) {
             consume(4);
-            field.append(CfgValue::makeBool(true));
+            pushValue(CfgValue::makeBool(true));
         } else if (matchWord("false")) {
             consume(5);
-            field.append(CfgValue::makeBool(false));
+            pushValue(CfgValue::makeBool(false));
         } else if (c == '{') {
             if (depth >= maxNesting) error(format("nesting deeper than {} levels", maxNesting));
             consume(1);
             auto chunk = std::make_unique<CfgChunk>();
             parseChunk(*chunk, '}', depth + 1);
-            field.reserveOne();
-            field.append(CfgValue::makeArray(chunk.release()));
+            reservePending();
+            pushValue(CfgValue::makeArray(chunk.release()));
         } else if (c == '(') {
             if (depth >= maxNesting) error(format("nesting deeper than {} levels", maxNesting));
             consume(1);
@@ -636,54 +658,80 @@ void CfgLoader::parseValues(CfgField& field, int closer, int depth) {
             NameGuard nameGuard{name};
             CfgChunk params;
             parseChunk(params, ')', depth + 1);
-            applyDirective(name, params, field, depth + 1);
+            applyDirective(name, params, depth + 1);
         } else {
             error(format("invalid value char: {}", static_cast<char>(c)));
         }
     }
+    field = takePending(start);
 }
 
-namespace {
+void CfgLoader::reservePending() { roomForOne(scratch_, pending_, 16); }
 
-// Appends a value, or for an array the values of its entries, recursively; takes them out.
-void flattenInto(CfgField& out, CfgValue& v) {
+void CfgLoader::pushValue(CfgValue v) { appendOwned(scratch_, pending_, v, 16); }
+
+void CfgLoader::dropPending(std::size_t start) noexcept {
+    while (pending_ > start) destroy(scratch_[--pending_]);
+}
+
+CfgField CfgLoader::takePending(std::size_t start) {
+    CfgField f;
+    const std::size_t n = pending_ - start;
+    if (n == 0) return f;
+    if (start == 0) {
+        // Nothing lies below: the stack itself becomes the list, cut to its length (a long
+        // list is then never held twice).
+        Memory::realloc(scratch_, n, false);
+        f.values = scratch_;
+        scratch_ = {};
+    } else {
+        Memory::alloc(f.values, n, false);
+        std::copy_n(scratch_.begin() + static_cast<std::ptrdiff_t>(start), n, f.values.begin());
+    }
+    f.count = n;
+    pending_ = start;
+    return f;
+}
+
+void CfgLoader::flattenInto(CfgValue& v) {
     if (v.kind != FieldType::array) {
-        out.append(take(v));
+        pushValue(take(v));
         return;
     }
     for (CfgField& f : v.chunk->entries())
-        for (CfgValue& inner : f.used()) flattenInto(out, inner);
+        for (CfgValue& inner : f.used()) flattenInto(inner);
 }
 
-}  // namespace
-
-void CfgLoader::applyDirective(std::span<char>& name, CfgChunk& params, CfgField& field,
-                               int depth) {
+void CfgLoader::applyDirective(std::span<char>& name, CfgChunk& params, int depth) {
     const std::string_view n(name.data(), name.size());
     if (n == "array") {
         auto chunk = std::make_unique<CfgChunk>(std::move(params));
-        field.reserveOne();
-        field.append(CfgValue::makeArray(chunk.release()));
+        reservePending();
+        pushValue(CfgValue::makeArray(chunk.release()));
     } else if (n == "flatten") {
+        // Appends every value of every entry, an array replaced by its values, recursively.
         for (CfgField& f : params.entries())
-            for (CfgValue& v : f.used()) flattenInto(field, v);
+            for (CfgValue& v : f.used()) flattenInto(v);
     } else if (n == "include") {
-        include(params, field, depth);
+        include(params, depth);
     } else if (auto it = directives_.find(n); it != directives_.end()) {
-        it->second(params, field);
+        CfgField out;
+        FieldGuard outGuard{out};
+        it->second(params, out);
+        for (CfgValue& v : out.used()) pushValue(take(v));
     } else if (keepUnknownDirectives) {
         auto d = std::make_unique<CfgDirectiveValue>();
         d->params = std::move(params);
-        field.reserveOne();
+        reservePending();
         d->name = name;
         name = {};
-        field.append(CfgValue::makeDirective(d.release()));
+        pushValue(CfgValue::makeDirective(d.release()));
     } else {
         error(format("directive not found: {}", n));
     }
 }
 
-void CfgLoader::include(const CfgChunk& params, CfgField& field, int depth) {
+void CfgLoader::include(const CfgChunk& params, int depth) {
     const auto entries = params.entries();
     if (entries.size() != 1 || entries[0].count != 1 || entries[0].values[0].kind != FieldType::str)
         error("include expects exactly one string parameter");
@@ -697,8 +745,8 @@ void CfgLoader::include(const CfgChunk& params, CfgField& field, int depth) {
     child.includes_ = includes_;
     child.loadFile(path);
     auto chunk = std::make_unique<CfgChunk>(child.releaseRoot());
-    field.reserveOne();
-    field.append(CfgValue::makeArray(chunk.release()));
+    reservePending();
+    pushValue(CfgValue::makeArray(chunk.release()));
 }
 
 const CfgChunk& loadCfgCached(const std::string& path) {

@@ -34,29 +34,43 @@ enum class FieldType : std::uint8_t {
 class CfgChunk;
 struct CfgDirectiveValue;
 
-// A tagged value. Plain data: copying it copies the handles, not what they own; destroy()
-// frees the payload and take() moves it out.
+// A tagged value in 16 bytes: documents hold one per number of their text, so its size is
+// most of their memory. Plain data: copying it copies the handles, not what they own;
+// destroy() frees the payload and take() moves it out. The accessors of another kind than the
+// value's give nothing (an empty text, 0, null).
 struct CfgValue {
     FieldType kind = FieldType::notype;
     bool boolValue = false;
-    double nbrValue = 0.0;
-    std::span<char> bytes;             // str and binary
-    CfgChunk* chunk = nullptr;         // array (owned)
-    CfgDirectiveValue* dir = nullptr;  // directive (owned)
+    std::uint32_t length = 0;  // bytes of a str or binary value
+    union {
+        double nbrValue = 0.0;
+        char* text;              // str and binary (owned)
+        CfgChunk* chunk;         // array (owned)
+        CfgDirectiveValue* dir;  // directive (owned)
+    };
 
-    std::string_view str() const noexcept { return {bytes.data(), bytes.size()}; }
-    double nbr() const noexcept { return nbrValue; }
+    bool holdsBytes() const noexcept { return kind == FieldType::str || kind == FieldType::binary; }
+    std::string_view str() const noexcept {
+        return holdsBytes() ? std::string_view(text, length) : std::string_view();
+    }
+    std::span<char> bytes() const noexcept {
+        return holdsBytes() ? std::span<char>(text, length) : std::span<char>();
+    }
+    double nbr() const noexcept { return kind == FieldType::nbr ? nbrValue : 0.0; }
     bool boolean() const noexcept { return boolValue; }
-    const CfgChunk* array() const noexcept { return chunk; }
-    const CfgDirectiveValue* directive() const noexcept { return dir; }
+    const CfgChunk* array() const noexcept { return kind == FieldType::array ? chunk : nullptr; }
+    const CfgDirectiveValue* directive() const noexcept {
+        return kind == FieldType::directive ? dir : nullptr;
+    }
 
     static CfgValue makeNumber(double v) noexcept;
     static CfgValue makeBool(bool v) noexcept;
-    // Take ownership of their payload.
+    // Take ownership of their payload. A text is at most 4 GiB long.
     static CfgValue makeString(std::span<char> owned) noexcept;
     static CfgValue makeArray(CfgChunk* owned) noexcept;
     static CfgValue makeDirective(CfgDirectiveValue* owned) noexcept;
 };
+static_assert(sizeof(CfgValue) == 16);
 
 // Frees what the value owns (recursively) and leaves it of kind notype.
 void destroy(CfgValue& v) noexcept;
@@ -171,7 +185,9 @@ public:
     bool keepUnknownDirectives = false;
 
     // Each load reads one document and, when it succeeds, replaces the root with it. A load
-    // that fails keeps the root as it was. A missing file raises the file layer's error.
+    // that fails keeps the root as it was. A file is read whole through qk::readFile as a
+    // configuration file: a missing one, one that is no regular file (a FIFO, a device) and
+    // one above the configuration limit raise the file layer's error before anything is read.
     CfgLoader& loadFile(const std::string& path);
     CfgLoader& loadString(std::string_view text);
 
@@ -187,14 +203,20 @@ public:
 
 private:
     class Source;
-    class FileSource;
     class StringSource;
 
     void load(Source& src, CfgChunk& into);
     void parseChunk(CfgChunk& chunk, int closer, int depth);
     void parseValues(CfgField& field, int closer, int depth);
-    void applyDirective(std::span<char>& name, CfgChunk& params, CfgField& field, int depth);
-    void include(const CfgChunk& params, CfgField& field, int depth);
+    // Directives add their values to the list being read, on the pending stack.
+    void applyDirective(std::span<char>& name, CfgChunk& params, int depth);
+    void include(const CfgChunk& params, int depth);
+    void flattenInto(CfgValue& v);
+    // The pending stack: the values of the lists being read, innermost last.
+    void reservePending();
+    void pushValue(CfgValue v);  // takes ownership (also when it raises for memory)
+    void dropPending(std::size_t start) noexcept;
+    CfgField takePending(std::size_t start);
     bool matchWord(std::string_view word);
     void skipBlanks();
     void skipBlockComment();
@@ -223,6 +245,8 @@ private:
     bool end_ = false;
     std::size_t endPos_ = 0;  // buffer index of the end of input, once seen
     std::span<char> buffer_;
+    std::span<CfgValue> scratch_;  // the pending stack
+    std::size_t pending_ = 0;
     int baseDepth_ = 0;                  // nesting of the include that made this reader
     std::vector<std::string> includes_;  // canonical paths of the files being read
 };

@@ -158,7 +158,10 @@ TEST_F(CachedLoaderTest, OverDevilAFileThatCannotBeDecodedIsNeverCached) {
     EXPECT_EQ(img->imageFormat, ImageFormat::RGBA);  // a 24-bit file asked for RGBA
     EXPECT_EQ(img->planes[0]->data.size(), 2u * 2u * 4u);
     EXPECT_EQ(loader.load(file, &rgba), img);
-    const std::string warning = "Cannot find file: " + file + " \n";
+    // The loader names the file and the reason before the cache's own warning.
+    const std::string warning = "Cannot load image " + file +
+                                ": not an image of a supported format (BMP, TGA, PNG or JPEG)\n" +
+                                "Cannot find file: " + file + " \n";
     EXPECT_EQ(everything->buffer,
               warning + warning + file + " loaded and cached\nGiving " + file + " from cache\n");
 }

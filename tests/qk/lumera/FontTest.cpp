@@ -1,5 +1,8 @@
 #include "qk/lumera/Font.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -119,6 +122,71 @@ TEST_F(FontTest, BrokenFilesAreErrorsNamingThem) {
         } catch (const FontException& e) {
             EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
         }
+    }
+}
+
+// A face path naming a FIFO would block, /dev/zero would read without end: both are refused
+// before a byte is read, and the error names the path.
+TEST_F(FontTest, FacesThatAreNoRegularFilesAreRefusedAtOnce) {
+    qktest::TempDir dir;
+    ASSERT_EQ(::mkfifo("pipe.ttf", 0600), 0);
+    ::symlink("/dev/zero", "zero.ttf");
+    DiskFolder here(".");
+    FontMngr m(&here);
+    for (const char* name : {"pipe.ttf", "zero.ttf", "/dev/zero"}) {
+        try {
+            m.getFont(name, 13);
+            ADD_FAILURE() << name << " opened";
+        } catch (const qk::FileException& e) {
+            EXPECT_EQ(e.failure(), qk::FileFailure::NotRegular) << e.what();
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
+    }
+}
+
+// A bitmap face hands its glyphs over as one-bit bitmaps whatever the render mode; read as
+// sub-pixel or grey coverage they ran past their buffer. They advance and draw nothing.
+TEST_F(FontTest, BitmapFaceGlyphsAdvanceWithoutBeingReadAsAnotherMode) {
+    qktest::TempDir dir;
+    std::ofstream("bitmap.bdf") << "STARTFONT 2.1\nFONT -misc-test-medium-r-normal--13-120-75-75-c-"
+                                   "80-iso10646-1\nSIZE 12 75 75\nFONTBOUNDINGBOX 8 13 0 -2\n"
+                                   "STARTPROPERTIES 3\nPIXEL_SIZE 13\nFONT_ASCENT 11\n"
+                                   "FONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\n"
+                                   "ENCODING 65\nSWIDTH 615 0\nDWIDTH 8 0\nBBX 8 13 0 -2\n"
+                                   "BITMAP\n00\n18\n24\n42\n42\n7E\n42\n42\n42\n00\n00\n"
+                                   "00\n00\nENDCHAR\nENDFONT\n";
+    DiskFolder here(".");
+    for (FontAntialiasing mode : {FontAntialiasing::SubpixelRgb, FontAntialiasing::Grayscale,
+                                  FontAntialiasing::Monochrome}) {
+        Font f(here, "bitmap.bdf", 13);
+        f.antialiasing = mode;
+        EXPECT_EQ(f.textWidth("AAA"), 24) << static_cast<int>(mode);
+        const Glyph& g = f.glyphs.at(0);
+        if (mode == FontAntialiasing::Monochrome) {  // the mode it comes in
+            EXPECT_EQ(g.width, 6);
+            EXPECT_EQ(g.height, 8);
+        } else {
+            EXPECT_EQ(g.width, 0);
+            EXPECT_TRUE(g.pixels.empty());
+        }
+    }
+}
+
+// A face whose glyphs are far larger than its size (here made so by a transform) would cost
+// each glyph's area in memory and time several times over: such a glyph does not render.
+TEST_F(FontTest, GlyphsFarLargerThanTheirFontDoNotRender) {
+    struct Case {
+        long scale;
+        bool renders;
+    };
+    for (const Case c : {Case{10, true}, Case{300, false}}) {
+        Font f(folder, sans, 13);
+        FT_Matrix m{c.scale << 16, 0, 0, c.scale << 16};
+        ft::FT_Set_Transform(f.face, &m, nullptr);
+        EXPECT_GT(f.textWidth("W"), 0);
+        const Glyph& g = f.glyphs.at(0);
+        EXPECT_EQ(g.width > 0, c.renders) << c.scale;
+        EXPECT_EQ(g.pixels.empty(), !c.renders) << c.scale;
     }
 }
 

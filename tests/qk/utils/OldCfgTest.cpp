@@ -1,5 +1,8 @@
 #include "qk/utils/OldCfg.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -307,6 +310,32 @@ TEST_F(CfgFiles, MissingFileIsAFileErrorNamingThePath) {
     EXPECT_TRUE(l.getRoot().empty());
     dir.write("inc.cfg", "a = (include 'gone.cfg')");
     EXPECT_THROW(l.loadFile("inc.cfg"), qk::FileException);
+}
+
+// A FIFO as the file or as an include would block for ever, /dev/zero would read without end:
+// both are refused before a byte is read, with the path.
+TEST_F(CfgFiles, WhatIsNoRegularFileIsRefusedAtOnceAlsoAsAnInclude) {
+    ASSERT_EQ(::mkfifo("pipe.cfg", 0600), 0);
+    ::symlink("/dev/zero", "zero.cfg");
+    dir.write("by-pipe.cfg", "a = 1\nb = (include 'pipe.cfg')");
+    dir.write("by-zero.cfg", "a = {\n c = (include 'zero.cfg') }");
+    const std::pair<const char*, const char*> cases[] = {
+        {"pipe.cfg", "Cannot read file 'pipe.cfg': not a regular file (a FIFO)"},
+        {"zero.cfg", "Cannot read file 'zero.cfg': not a regular file (a character device)"},
+        {"by-pipe.cfg", "Cannot read file 'pipe.cfg': not a regular file (a FIFO)"},
+        {"by-zero.cfg", "Cannot read file 'zero.cfg': not a regular file (a character device)"},
+    };
+    for (const auto& [file, message] : cases) {
+        CfgLoader l;
+        try {
+            l.loadFile(file);
+            ADD_FAILURE() << file << ": no error";
+        } catch (const qk::FileException& e) {
+            EXPECT_EQ(e.message(), message);
+            EXPECT_EQ(e.failure(), qk::FileFailure::NotRegular);
+        }
+        EXPECT_TRUE(l.getRoot().empty()) << file;
+    }
 }
 
 TEST_F(CfgFiles, IncludeIsRelativeToTheWorkingDirectory) {

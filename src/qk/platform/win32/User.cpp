@@ -195,7 +195,9 @@ void applyFrame(Wnd& w, const RECT& frame) {
     if (resized) {
         detail::resizeGLChild(w);
     }
-    XFlush(s.dpy);
+    // Placement is synchronous, as callers expect: once this returns, every client of the
+    // server, not only this connection, sees the new geometry.
+    XSync(s.dpy, False);
 }
 
 // Removes a window from the tables and the server, without messages.

@@ -1,8 +1,12 @@
 #include "qk/utils/log/Log.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 
 #include "LogTestSupport.hpp"
 #include "qk/utils/log/BufferAppender.hpp"
@@ -152,6 +156,32 @@ TEST_F(ConfigureLog, MissingOrBrokenFileIsSilent) {
     log.fatal("x {}", [&] { return ++evaluated; });
     EXPECT_EQ(evaluated, 0);
     EXPECT_TRUE(log.appenders.empty());
+}
+
+// A debug.cfg that is a FIFO, or /dev/zero, or that includes one, would hang start-up: it is
+// an unreadable file, ignored silently, and the run goes on without appenders.
+TEST_F(ConfigureLog, FifoAndDeviceAreIgnoredAtOnce) {
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    const std::string good =
+        "ImageDebug = {\n Appender = { log = true, name = 'BufferAppender', level = 'Info' }\n}\n";
+    const std::pair<const char*, const char*> cases[] = {
+        {"fifo", nullptr},
+        {"device", nullptr},
+        {"include of a fifo", "(include 'pipe')"},
+        {"include of a device", "(include '/dev/zero')"},
+    };
+    for (const auto& [name, include] : cases) {
+        SCOPED_TRACE(name);
+        std::remove("debug.cfg");
+        if (!include) {
+            ASSERT_EQ(::symlink(std::string(name) == "fifo" ? "pipe" : "/dev/zero", "debug.cfg"),
+                      0);
+        }
+        std::string out;
+        EXPECT_FALSE(configure(include ? good + "x = " + include + "\n" : "", out));
+        EXPECT_EQ(out, "");
+        EXPECT_TRUE(log.appenders.empty());
+    }
 }
 
 TEST_F(ConfigureLog, EveryKindByteExact) {
