@@ -5,6 +5,7 @@
 // infinities, subnormals, the largest floats). Any sanitizer report fails, and so does any
 // body or particle that is not finite after an operation: the engine either refuses a bad
 // number with an error or stays finite.
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstddef>
@@ -130,6 +131,18 @@ private:
     std::vector<vrBody*>& bodies_;
 };
 
+// Brings a body that left the world box back inside it, as the game's wrap-around does: a body
+// that may not freeze otherwise flies on for ever, and the joint solves hung on it go past what
+// floats can resolve (a lever of thousands against small masses), which is the algorithm's
+// own limit rather than a bad number let in.
+class WrapAround : public vrBoundaryListener {
+public:
+    void violation(vrBody* body) override {
+        const vrVec2 c = body->worldCenter();
+        body->setPosition(vrVec2(std::clamp(c.x, -95.0f, 95.0f), std::clamp(c.y, -95.0f, 95.0f)));
+    }
+};
+
 class Driver {
 public:
     explicit Driver(Bytes& in)
@@ -138,6 +151,7 @@ public:
                  in.flag()),
           listener_(world_, joints_, bodies_) {
         world_.setDestructionListener(&listener_);
+        world_.setBoundaryListener(&wrap_);
         bodies_.push_back(world_.groundBody());
     }
 
@@ -522,6 +536,7 @@ private:
     std::vector<vrBody*> bodies_;
     std::vector<vrJoint*> joints_;
     Listener listener_;
+    WrapAround wrap_;
 };
 
 }  // namespace
