@@ -46,6 +46,12 @@ inline constexpr float runawayLinearVelocitySquared = runawayLinearVelocity * ru
 inline constexpr float runawayAngularVelocity = 1e4f * maxAngularVelocity;
 inline constexpr float runawayAngularVelocitySquared =
     runawayAngularVelocity * runawayAngularVelocity;
+// Likewise for one position correction of a joint: ten thousand times the largest ones.
+inline constexpr float runawayCorrection = 1e4f * maxLinearCorrection;
+inline constexpr float runawayCorrectionSquared = runawayCorrection * runawayCorrection;
+inline constexpr float runawayAngularCorrection = 1e4f * maxAngularCorrection;
+inline constexpr float runawayAngularCorrectionSquared =
+    runawayAngularCorrection * runawayAngularCorrection;
 
 // ---- Sleeping ------------------------------------------------------------------------------
 

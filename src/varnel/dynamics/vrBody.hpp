@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "varnel/collision/shapes/vrShape.hpp"
+#include "varnel/common/vrConstants.hpp"
 #include "varnel/dynamics/vrBodyDef.hpp"
 
 namespace varnel {
@@ -117,8 +118,14 @@ public:
         linearVelocity += dv;
         angularVelocity += dw;
     }
+    // A joint's position correction that large comes of a solve gone unstable (see
+    // vrIsland's runaway hold) and is not taken.
     void solverMove(vrVec2 dc, float da) {
         if (isStatic) return;
+        if (!(dc.lengthSquared() <= runawayCorrectionSquared) ||
+            !(da * da <= runawayAngularCorrectionSquared)) {
+            return;
+        }
         sweep.c += dc;
         sweep.a += da;
         synchronizeTransform();
