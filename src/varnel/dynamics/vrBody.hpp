@@ -1,6 +1,7 @@
 #pragma once
 // Rigid bodies. A world builds each body from a vrBodyDef and owns it; a body owns its shapes,
 // which it builds from shape definitions and keeps in its shape list, newest first.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -107,19 +108,23 @@ public:
     void synchronizeTransform();
     // The solvers' changes to a body (velocities, then the sweep with the transform after it).
     // A static body takes none: 0 x NaN is NaN, and nothing a dynamic body holds may reach the
-    // ground everything else rests on.
+    // ground everything else rests on. Nor does any body take a change that is not finite, or
+    // a joint's position correction past ten thousand times the largest: only a solve gone
+    // unstable at the edge of the floats' precision makes those (see vrIsland's runaway hold),
+    // and such a solve then moves nothing.
     void solverSetVelocity(vrVec2 v, float w) {
-        if (isStatic) return;
+        if (isStatic || !v.isValid() || !std::isfinite(w)) return;
         linearVelocity = v;
         angularVelocity = w;
     }
     void solverAddVelocity(vrVec2 dv, float dw) {
         if (isStatic) return;
-        linearVelocity += dv;
-        angularVelocity += dw;
+        const vrVec2 v = linearVelocity + dv;
+        const float w = angularVelocity + dw;
+        if (!v.isValid() || !std::isfinite(w)) return;
+        linearVelocity = v;
+        angularVelocity = w;
     }
-    // A joint's position correction that large comes of a solve gone unstable (see
-    // vrIsland's runaway hold) and is not taken.
     void solverMove(vrVec2 dc, float da) {
         if (isStatic) return;
         if (!(dc.lengthSquared() <= runawayCorrectionSquared) ||
