@@ -7,6 +7,7 @@
 
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/GenericButton.hpp"
+#include "qk/lumera/widgets/Label.hpp"
 #include "qk/lumera/widgets/VBox.hpp"
 #include "support/lumera/Captured.hpp"
 #include "support/lumera/FrameDriver.hpp"
@@ -178,6 +179,26 @@ TEST_F(Buttons, TheOuterOfTwoNestedButtonsTakesPressAndClick) {
     // The inner button's override was asked on the way up and found the click taken.
     EXPECT_EQ(inner.upPasses, 1);
     EXPECT_TRUE(outer.hover() && inner.hover());
+}
+
+TEST_F(Buttons, ButtonTextForwardsToItsLinkedProperty) {
+    d.gui.mountDir(QK_TEST_FONTS);
+    test::CurrentFontRenderer current(&d.renderer);
+    use("widget Button { new Label caption; text = prop(caption.text); } new Button b;");
+    frame([&](GuiContext& g) {
+        g.setProperty<std::string>("b.text", "OK");
+        EXPECT_EQ(g.getProperty<std::string>("b.text"), "OK");
+    });
+    EXPECT_EQ(dynamic_cast<Label&>(*button("b").attached().at(0)).text(), "OK");
+
+    // A definition that links no text leaves nothing to forward to.
+    use("widget Button { } new Button b;");
+    frame([&](GuiContext& g) {
+        EXPECT_EQ(errorMessage([&] { g.getProperty<std::string>("b.text"); }),
+                  "Property 'text' of a qk.lumera.Button is not linked to anything");
+        EXPECT_EQ(errorMessage([&] { g.setProperty<std::string>("b.text", "x"); }),
+                  "Property 'text' of a qk.lumera.Button is not linked for writing");
+    });
 }
 
 }  // namespace
