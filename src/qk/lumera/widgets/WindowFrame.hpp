@@ -16,7 +16,7 @@
 
 namespace qk::lumera {
 
-class WindowFrame : public CustomWidgetT<Group> {
+class WindowFrame : public WithProperties<WindowFrame, CustomWidgetT<Group>> {
 public:
     std::string_view widgetTypeName() const override { return "WindowFrame"; }
 
@@ -30,9 +30,8 @@ public:
 
     bool renderBeforeChildren() const override { return false; }
 
-    int iterProperties(const PropertyVisitor& visitor) override;
-    // "minimizeClicked", "maximizeClicked", "closeClicked" (read-only), "text"; all linked.
-    static PropertyList& properties();
+    // Registers "minimizeClicked", "maximizeClicked", "closeClicked" (read-only) and "text",
+    // all linked.
     static void registerProperties();
 
 protected:
