@@ -21,8 +21,8 @@ namespace {
 
 // The OpenGL renderer behind a render event; the headless frame driver's recording renderer
 // (or any other) is refused by name rather than drawn into as if it were one.
-Renderer& openGLRenderer(const GuiRenderer* r, std::string_view who) {
-    if (auto* gl = dynamic_cast<Renderer*>(const_cast<GuiRenderer*>(r))) return *gl;
+Renderer& openGLRenderer(GuiRenderer* r, std::string_view who) {
+    if (auto* gl = dynamic_cast<Renderer*>(r)) return *gl;
     throwLumeraException("A {} draws only through the OpenGL renderer, not through {}", who,
                          r == nullptr ? std::string("no renderer") : dottedTypeName(typeid(*r)));
 }
