@@ -13,6 +13,7 @@
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/backend/gl/Renderer.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
+#include "qk/lumera/widgets/WindowFrame.hpp"
 #include "qk/zof/backend/native/Win32.hpp"
 
 namespace qk::lumera {
@@ -128,6 +129,11 @@ void TopLevelWindow::setupGL() {
     });
 }
 
+void TopLevelWindow::setDragHandle(WindowFrame& frame) {
+    dragHandle = &frame;
+    attachDragHandle(frame.handle());
+}
+
 void TopLevelWindow::attachDragHandle(Widget& handle) {
     const std::weak_ptr<TopLevelWindow> self =
         std::static_pointer_cast<TopLevelWindow>(sharedWidget(*this));
@@ -240,6 +246,43 @@ bool TopLevelWindow::handleRender(RenderEvent& e) {
     return false;
 }
 
+// FramedTopLevelWindow ----------------------------------------------------------------------
+
+void FramedTopLevelWindow::init() {
+    CustomWidgetT::init();
+    setDragHandle(takeSub<WindowFrame>("frame"));
+}
+
+FramedTopLevelWindow& FramedTopLevelWindow::applyPropsText(std::string_view text) {
+    CustomWidgetT::applyPropsText(text);
+    return *this;
+}
+
+WindowFrame& FramedTopLevelWindow::frame() { return *dragHandle; }
+
+IWidget* FramedTopLevelWindow::getDirectSub(std::string_view name) {
+    if (name == "frame") return dragHandle;
+    return CustomWidgetT::getDirectSub(name);
+}
+
+void FramedTopLevelWindow::onFrameEnd() {
+    if (dragHandle != nullptr) {
+        std::string title = dragHandle->text();
+        if (title != text()) text(title);
+    }
+    CustomWidgetT::onFrameEnd();
+}
+
+bool FramedTopLevelWindow::handleRender(RenderEvent& e) {
+    const bool result = CustomWidgetT::handleRender(e);
+    if (!e.goingDown && dragHandle != nullptr && window->closeRequested()) {
+        // As a click would: true while the next frame runs, cleared at its end.
+        dragHandle->nativeCloseRequested = true;
+        window->clearCloseRequest();
+    }
+    return result;
+}
+
 // GLViewport --------------------------------------------------------------------------------
 
 GLViewport& GLViewport::applyPropsText(std::string_view text) {
@@ -322,6 +365,7 @@ GLViewport& retrieveGLViewport(std::string_view name, std::int32_t index,
 void registerGLWidgets() {
     TopLevelWindow::registerProperties();
     registerWidgetType("TopLevelWindow", widgetCreator<TopLevelWindow>());
+    registerWidgetType("FramedTopLevelWindow", widgetCreator<FramedTopLevelWindow>());
     registerWidgetType("GLViewport", widgetCreator<GLViewport>());
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "qk/lumera/CustomWidget.hpp"
 #include "qk/lumera/Event.hpp"
 #include "qk/lumera/Property.hpp"
 #include "qk/lumera/widgets/Group.hpp"
@@ -41,6 +42,7 @@ namespace qk::lumera {
 
 class GuiRenderer;
 class Renderer;
+class WindowFrame;
 
 // A size component in whole pixels, truncated toward zero; no number gives 0 and one beyond
 // the 32-bit range its end.
@@ -69,6 +71,8 @@ public:
     virtual void reshape(std::int32_t width, std::int32_t height);
     // A window-pixel projection with y downwards, for the native window's size.
     virtual void setupGL();
+    // The frame whose handle drags the native window: attachDragHandle on its handle.
+    virtual void setDragHandle(WindowFrame& frame);
     // Enters the drag handlers in handle's handler table. The handlers hold the window
     // weakly, so a handle that outlives it stops dragging.
     virtual void attachDragHandle(Widget& handle);
@@ -97,7 +101,7 @@ public:
 
     std::unique_ptr<qk::zof::GLWindow> window;
     bool showCursor_ = true;  // the last value written to "showCursor"
-    Widget* dragHandle = nullptr;
+    WindowFrame* dragHandle = nullptr;
     bool dragging = false;
     // The native position minus the pointer's screen position, taken while no drag runs.
     vec2i grabOffset{0, 0};
@@ -107,6 +111,32 @@ protected:
     void init() override;
 
     std::unique_ptr<qk::Win32InputWriter> inputWriter;
+};
+
+// A top-level window whose title bar is GUI: the native window has no decorations, and the
+// WindowFrame that its definition exposes as "frame" shows the title and drags the window.
+// The frame leaves the named sub-widgets (the window alone holds it, and the frame cycle
+// does not empty it) but "frame" still reaches it in paths such as "frame.closeClicked".
+//
+// The frame's title governs the native title from the end of every frame. A close from the
+// window manager reads as a click of the frame's close button, in the frame after the render
+// that received it.
+class FramedTopLevelWindow : public CustomWidgetT<TopLevelWindow> {
+public:
+    std::string_view widgetTypeName() const override { return "FramedTopLevelWindow"; }
+    FramedTopLevelWindow& applyPropsText(std::string_view text) override;
+
+    virtual WindowFrame& frame();
+    IWidget* getDirectSub(std::string_view name) override;
+    // The frame's title to the native one when they differ, then the base behaviour.
+    void onFrameEnd() override;
+    // The window's pass; on the way up, after the pump, a native close goes to the frame.
+    bool handleRender(RenderEvent& e) override;
+
+protected:
+    // The composite's inner widgets, then the frame: a definition without a WindowFrame
+    // "frame" raises LumeraException naming both.
+    void init() override;
 };
 
 class GLViewport : public Widget {

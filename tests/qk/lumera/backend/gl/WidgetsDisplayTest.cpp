@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "qk/lumera/Context.hpp"
+#include "qk/lumera/Font.hpp"
 #include "qk/lumera/backend/gl/Renderer.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
 #include "qk/lumera/backend/gl/Widgets.hpp"
+#include "qk/lumera/widgets/WindowFrame.hpp"
 #include "qk/platform/win32/User.hpp"
 #include "qk/zof/backend/native/Win32.hpp"
 #include "qk/zof/testing/RecordingGL.hpp"
@@ -39,6 +41,16 @@ struct XFacts {
     std::string name;
 };
 
+// The framed window of the tests: a frame whose caption Label is its title and its drag
+// handle, with one close button, above the window's client box.
+constexpr const char* framedDefinitions =
+    "widget WindowFrameButton { new Dummy face { size = 16 16; } }"
+    "widget WindowFrame { layout = HBox; new Label caption { text = \"Frame\"; }"
+    "  new WindowFrameButton close; handle = sub(caption); text = prop(caption.text);"
+    "  closeClicked = prop(close.clicked); }"
+    "widget FramedTopLevelWindow { layout = VBox; new WindowFrame frame; new VBox body;"
+    "  frame = sub(frame); children = sub(body); }";
+
 // How many times needle occurs in text.
 std::size_t occurrences(std::string_view text, std::string_view needle) {
     std::size_t n = 0;
@@ -53,10 +65,15 @@ protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
         ASSERT_NO_FATAL_FAILURE(x.open());
+        d.gui.mountDir(QK_TEST_FONTS);  // the caption's face
     }
 
-    // The configuration text, built by the first frame (whose output is let through).
+    // The configuration text; the next frame builds it.
     void use(std::string_view cfg) { d.useConfig(cfg); }
+    // The framed window's definitions, then the entries.
+    void useFramed(std::string_view entries) {
+        d.useConfig(std::string(framedDefinitions) + std::string(entries));
+    }
 
     // One frame: begin, the body, end, then the render through the OpenGL renderer.
     void frame(const std::function<void(GuiContext&)>& body = {}) {
@@ -118,6 +135,10 @@ protected:
         return rgb;
     }
 
+    // The cached glyphs live in this renderer's textures: they go with it, after the widgets.
+    struct FontCacheReset {
+        ~FontCacheReset() { fontMngr().clear(); }
+    } fontCacheReset;
     FrameDriver d;
     Renderer renderer;
     qk::test::XTestInput x;
@@ -126,7 +147,7 @@ protected:
 // ---- the window
 
 TEST_F(WindowDisplayTest, ANewWindowIsSmallAndPlainThenFollowsItsLaidOutSize) {
-    use("new TopLevelWindow main { size = 639.9 400; new VBox client; }");
+    useFramed("new FramedTopLevelWindow main { size = 639.9 400; new VBox client; }");
     ::testing::internal::CaptureStderr();
     d.begin();
     const std::string made = ::testing::internal::GetCapturedStderr();
@@ -158,14 +179,15 @@ TEST_F(WindowDisplayTest, ANewWindowIsSmallAndPlainThenFollowsItsLaidOutSize) {
     EXPECT_EQ(occurrences(second, "changed"), 0u) << second;
 }
 
-TEST_F(WindowDisplayTest, TitlePositionAndCursorAreProperties) {
+TEST_F(WindowDisplayTest, ThePlainWindowsTitlePositionAndCursorAreProperties) {
     use("new TopLevelWindow main;");
-    frame([](GuiContext& g) {
+    frame([this](GuiContext& g) {
         g.setProperty<std::string>("main.text", "Renamed");
+        EXPECT_EQ(facts(native()).name, "Renamed") << "at once";
         g.setProperty<vec2i>("main.rootPos", vec2i(120, 80));
         g.setProperty<bool>("main.showCursor", false);
     });
-    EXPECT_EQ(facts(native()).name, "Renamed");
+    EXPECT_EQ(facts(native()).name, "Renamed") << "a plain window has no frame to take it from";
     const XFacts at = facts(native());
     EXPECT_EQ(at.x, 120);
     EXPECT_EQ(at.y, 80);
@@ -178,9 +200,85 @@ TEST_F(WindowDisplayTest, TitlePositionAndCursorAreProperties) {
     });
 }
 
+TEST_F(WindowDisplayTest, TheFramesTitleGovernsTheNativeTitleFromTheEndOfEachFrame) {
+    useFramed("new FramedTopLevelWindow main;");
+    d.begin();
+    EXPECT_EQ(facts(native()).name, "Lumera test");
+    d.end();
+    EXPECT_EQ(facts(native()).name, "Frame") << "the frame's title at the first frame's end";
+    d.gui.render(renderer);
+
+    frame([this](GuiContext& g) {
+        g.setProperty<std::string>("main.frame.text", "Hello");
+        EXPECT_EQ(g.getProperty<std::string>("main.frame.text"), "Hello") << "the frame at once";
+        EXPECT_EQ(facts(native()).name, "Frame") << "the native title at the frame's end";
+    });
+    EXPECT_EQ(facts(native()).name, "Hello");
+
+    frame([this](GuiContext& g) {
+        g.setProperty<std::string>("main.text", "Window");
+        EXPECT_EQ(facts(native()).name, "Window");
+        EXPECT_EQ(g.getProperty<std::string>("main.text"), "Window");
+    });
+    EXPECT_EQ(facts(native()).name, "Hello") << "until the frame's end";
+}
+
+TEST_F(WindowDisplayTest, FrameStatesAreFoundThroughTheFrame) {
+    useFramed("new FramedTopLevelWindow main;");
+    frame();
+    FramedTopLevelWindow& w = widget<FramedTopLevelWindow>("main");
+    EXPECT_EQ(w.getSub("frame"), static_cast<IWidget*>(&w.frame()));
+    EXPECT_EQ(w.dragHandle, &w.frame());
+    frame([](GuiContext& g) {
+        g.pushNameScope("main");
+        EXPECT_FALSE(g.getProperty<bool>("frame.closeClicked"));
+        g.popNameScope();
+    });
+}
+
+TEST_F(WindowDisplayTest, AFramedWindowsDefinitionMustExposeAWindowFrameAsFrame) {
+    struct Case {
+        const char* definition;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"widget FramedTopLevelWindow { new VBox body; children = sub(body); }",
+         "Custom widget 'FramedTopLevelWindow' has no part 'frame': its definition must expose "
+         "one with frame = sub(<inner widget>);"},
+        {"widget FramedTopLevelWindow { new Dummy frame; frame = sub(frame); }",
+         "Custom widget 'FramedTopLevelWindow': the part 'frame' is a qk.lumera.Dummy, not a "
+         "qk.lumera.WindowFrame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.definition);
+        use(std::string(c.definition) + " new FramedTopLevelWindow main;");
+        try {
+            d.begin();
+            ADD_FAILURE() << "the window was made";
+        } catch (const LumeraException& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
+TEST_F(WindowDisplayTest, ANativeCloseReadsAsACloseClickForOneFrame) {
+    useFramed("new FramedTopLevelWindow main;");
+    frame();
+    ASSERT_TRUE(qk::win32::PostMessageA(native().windowHandle(), qk::win32::WM_CLOSE, 0, 0));
+    frame([](GuiContext& g) { EXPECT_FALSE(g.getProperty<bool>("main.frame.closeClicked")); });
+    // The render of the frame before pumped the close.
+    frame([](GuiContext& g) {
+        EXPECT_TRUE(g.getProperty<bool>("main.frame.closeClicked")) << "the frame after the pump";
+    });
+    EXPECT_FALSE(native().closeRequested()) << "handed on, so it is seen once";
+    frame([](GuiContext& g) { EXPECT_FALSE(g.getProperty<bool>("main.frame.closeClicked")); });
+}
+
 TEST_F(WindowDisplayTest, ARenderLeavesTheRendererAndOpenGLAsItFoundThem) {
-    use("new TopLevelWindow main { size = 100 80; "
-        "new Dummy red { style.normal = { background = solid(rgb(1, 0, 0)); } } }");
+    useFramed(
+        "new FramedTopLevelWindow main { size = 100 80; "
+        "new Dummy red { size = 60 30; style.normal = { background = solid(rgb(1, 0, 0)); } } "
+        "}");
     frame();
     frame();
     EXPECT_EQ(renderer.gl.handle, nullptr);
@@ -188,11 +286,13 @@ TEST_F(WindowDisplayTest, ARenderLeavesTheRendererAndOpenGLAsItFoundThem) {
     for (const GLenum cap : {GL_TEXTURE_2D, GL_BLEND, GL_SCISSOR_TEST, GL_TEXTURE_COORD_ARRAY,
                              GL_VERTEX_ARRAY, GL_COLOR_ARRAY})
         EXPECT_FALSE(gl.IsEnabled(cap)) << "capability " << cap;
-    EXPECT_EQ(pixel(native(), 50, 40), (std::array<int, 3>{255, 0, 0}));
+    const vec2 inRed = widget<Widget>("main.red").globalOffset() + vec2(30, 15);
+    EXPECT_EQ(pixel(native(), static_cast<int>(inRed.x), static_cast<int>(inRed.y)),
+              (std::array<int, 3>{255, 0, 0}));
 }
 
 TEST_F(WindowDisplayTest, TheRecordingRendererIsRefused) {
-    use("new TopLevelWindow main;");
+    useFramed("new FramedTopLevelWindow main;");
     frame();
     d.begin();
     d.end();
@@ -210,21 +310,25 @@ TEST_F(WindowDisplayTest, TheRecordingRendererIsRefused) {
 
 class WindowDragTest : public WindowDisplayTest {
 protected:
-    // A window at (100, 100) whose one child, "grip", is the drag handle, with the pointer
-    // resting on the grip.
+    // A framed window at (100, 100), with the pointer resting on the frame's caption, its
+    // drag handle.
     void SetUp() override {
         WindowDisplayTest::SetUp();
         if (IsSkipped()) return;
-        use("new TopLevelWindow main { size = 200 120; new Dummy grip; }");
+        useFramed("new FramedTopLevelWindow main { size = 200 120; }");
         frame([](GuiContext& g) { g.setProperty<vec2i>("main.rootPos", vec2i(100, 100)); });
-        widget("main").attachDragHandle(widget<Widget>("main.grip"));
         frame();
         start = native().position();
         x.setOrigin(facts(native()).x, facts(native()).y);
+        const Widget& caption = widget<FramedTopLevelWindow>("main").frame().handle();
+        ASSERT_GT(caption.size().x, 20.0f);
+        ASSERT_GT(caption.size().y, 10.0f);
+        rest = vec2i(truncatePixels(caption.globalOffset().x + 10),
+                     truncatePixels(caption.globalOffset().y + 5));
         // Two steps, so that a pointer already there from an earlier test still moves.
-        x.moveTo(49, 49);
-        x.moveTo(50, 50);
-        ASSERT_TRUE(framesUntil([&] { return d.gui.mousePos() == vec2(50, 50); }));
+        x.moveTo(rest.x - 1, rest.y - 1);
+        x.moveTo(rest.x, rest.y);
+        ASSERT_TRUE(framesUntil([&] { return d.gui.mousePos() == vec2(rest.x, rest.y); }));
     }
     void TearDown() override {
         x.button(1, false);
@@ -232,11 +336,12 @@ protected:
     }
     // The pointer moved by (dx, dy) on the screen from where it rests.
     void movePointerBy(int dx, int dy) {
-        x.moveTo(50 + dx, 50 + dy);
+        x.moveTo(rest.x + dx, rest.y + dy);
         framesUntil([&] { return facts(native()).x == start.x + dx || !widget("main").dragging; });
     }
 
     vec2i start;
+    vec2i rest;  // in the window, on the caption
 };
 
 TEST_F(WindowDragTest, APressOnTheHandleDragsTheWindowUntilARelease) {
@@ -249,8 +354,8 @@ TEST_F(WindowDragTest, APressOnTheHandleDragsTheWindowUntilARelease) {
 
     x.button(1, false);
     ASSERT_TRUE(framesUntil([&] { return !widget("main").dragging; }));
-    x.moveTo(95, 75);
-    ASSERT_TRUE(framesUntil([&] { return d.gui.mousePos() == vec2(65, 55); }));
+    x.moveTo(rest.x + 45, rest.y + 25);  // (15, 5) further on the moved window
+    ASSERT_TRUE(framesUntil([&] { return d.gui.mousePos() == vec2(rest.x + 15, rest.y + 5); }));
     EXPECT_EQ(native().position(), start + vec2i(30, 20)) << "no drag after the release";
 }
 
@@ -260,8 +365,8 @@ TEST_F(WindowDragTest, AReleaseOfAnotherButtonEndsTheDragToo) {
     x.button(3, true);
     x.button(3, false);
     ASSERT_TRUE(framesUntil([&] { return !widget("main").dragging; }));
-    x.moveTo(80, 70);
-    ASSERT_TRUE(framesUntil([&] { return d.gui.mousePos() == vec2(80, 70); }));
+    x.moveTo(rest.x + 30, rest.y + 20);
+    ASSERT_TRUE(framesUntil([&] { return d.gui.mousePos() == vec2(rest.x + 30, rest.y + 20); }));
     EXPECT_EQ(native().position(), start);
 }
 
