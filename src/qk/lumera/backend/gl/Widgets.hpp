@@ -8,7 +8,10 @@
 // GUI context's input channel. Every frame it sets the native size to its laid-out size, and
 // every render pass of its tree runs between its two passes: on the way down it hands its
 // OpenGL handle and pixel size to the OpenGL Renderer and clears; on the way up it flushes
-// the renderer, resets OpenGL state, pumps the native messages and swaps buffers.
+// the renderer, resets OpenGL state, pumps the native messages and swaps buffers. A
+// FramedTopLevelWindow is one built from its configuration definition, whose WindowFrame
+// shows the title and drags the native window; the frame is an inner widget the composite
+// owns, the window's dragHandle a plain pointer to it.
 //
 // A GLViewport records a user-drawing batch clipped to its rectangle; when the renderer
 // flushes it, the viewport saves OpenGL's state, calls its handler with its pixel size and
