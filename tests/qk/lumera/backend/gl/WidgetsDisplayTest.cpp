@@ -23,6 +23,7 @@
 #include "qk/zof/backend/native/Win32.hpp"
 #include "qk/zof/testing/RecordingGL.hpp"
 #include "support/lumera/FrameDriver.hpp"
+#include "support/lumera/GameConfig.hpp"
 
 // After gtest and our own headers: Xlib's macros (None, Bool) would break them.
 #include <X11/Xutil.h>
@@ -272,6 +273,46 @@ TEST_F(WindowDisplayTest, ANativeCloseReadsAsACloseClickForOneFrame) {
     });
     EXPECT_FALSE(native().closeRequested()) << "handed on, so it is seen once";
     frame([](GuiContext& g) { EXPECT_FALSE(g.getProperty<bool>("main.frame.closeClicked")); });
+}
+
+TEST_F(WindowDisplayTest, TheGamesConfigurationRunsTheGamesFrames) {
+    d.useConfig(test::gameConfig(
+        d.gui,
+        "new FramedTopLevelWindow main { size = 640 480; [hexpand hfill vexpand vfill] glview; }"));
+    // The set-up frame: the viewport retained, with its drawing handler.
+    std::vector<vec2i> drawn;
+    d.begin();
+    d.gui.enableRetained();
+    d.gui.pushNameScope("main");
+    GLViewport& view = retrieveGLViewport("glview");
+    view.renderingHandler([&drawn](vec2i size, qk::zof::GL) { drawn.push_back(size); });
+    d.gui.popNameScope();
+    d.gui.disableRetained();
+    d.end();
+    d.gui.render(renderer);
+    // Every later frame, as the game's: read the close button, show the cursor.
+    const auto gameFrame = [this] {
+        bool closed = false;
+        frame([&closed](GuiContext& g) {
+            g.pushNameScope("main");
+            closed = g.getProperty<bool>("frame.closeClicked");
+            g.setProperty<bool>("showCursor", true);
+            g.popNameScope();
+        });
+        return closed;
+    };
+
+    EXPECT_FALSE(gameFrame());
+    EXPECT_EQ(facts(native()).width, 640u);
+    EXPECT_EQ(facts(native()).height, 480u);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().x, 640) << "the viewport fills the client's width";
+    EXPECT_EQ(drawn.back(), vec2i(truncatePixels(view.size().x), truncatePixels(view.size().y)));
+    EXPECT_GT(drawn.back().y, 400);
+
+    ASSERT_TRUE(qk::win32::PostMessageA(native().windowHandle(), qk::win32::WM_CLOSE, 0, 0));
+    EXPECT_FALSE(gameFrame());
+    EXPECT_TRUE(gameFrame()) << "the game ends here";
 }
 
 TEST_F(WindowDisplayTest, ARenderLeavesTheRendererAndOpenGLAsItFoundThem) {
