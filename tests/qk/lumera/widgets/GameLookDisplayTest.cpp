@@ -6,18 +6,17 @@
 #include <cstdlib>
 #include <memory>
 
-#include "qk/lumera/backend/gl/Renderer.hpp"
 #include "qk/lumera/widgets/WindowFrame.hpp"
-#include "qk/zof/backend/native/Win32.hpp"
 #include "support/lumera/Captured.hpp"
 #include "support/lumera/FrameDriver.hpp"
 #include "support/lumera/GameConfig.hpp"
 #include "support/lumera/InputInjector.hpp"
+#include "support/lumera/RendererWindow.hpp"
 
 namespace qk::lumera {
 namespace {
 
-using Rgb = std::array<int, 3>;
+using test::Rgb;
 
 int brightness(Rgb c) { return c[0] + c[1] + c[2]; }
 
@@ -25,37 +24,19 @@ class GameLook : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
-        window = std::make_unique<qk::zof::GLWindow>();
-        window->create();
-        renderer = std::make_unique<Renderer>();
-        renderer->gl = window->getGL();
-        renderer->viewportSize =
-            vec2i(static_cast<int>(window->width()), static_cast<int>(window->height()));
+        screen = std::make_unique<test::RendererWindow>();
     }
 
-    // The frames of the entries, the last one drawn on grey.
+    // The GUI as the last frame left it, drawn on grey.
     void show() {
-        qk::zof::GL gl = window->getGL();
-        gl.Disable(GL_SCISSOR_TEST);
-        gl.ClearColor(0.3f, 0.3f, 0.3f, 1);
-        gl.Clear(GL_COLOR_BUFFER_BIT);
-        d.gui.render(*renderer);
-        renderer->flush();
+        screen->clear(0.3f);
+        d.gui.render(*screen->renderer);
+        screen->renderer->flush();
     }
     void frame(double seconds = 1.0 / 60) {
         test::capturedStdout([&] { d.frame({}, seconds); });
     }
-
-    // The back buffer's colour at a GUI position (y downwards).
-    Rgb pixel(int x, int y) {
-        std::array<GLubyte, 4> rgba{};
-        qk::zof::GL gl = window->getGL();
-        gl.Finish();
-        gl.ReadBuffer(GL_BACK);
-        gl.ReadPixels(x, renderer->viewportSize.y - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                      rgba.data());
-        return Rgb{rgba[0], rgba[1], rgba[2]};
-    }
+    Rgb pixel(int x, int y) { return screen->pixel(x, y); }
     // The brightest pixel of a box.
     Rgb brightest(int x0, int y0, int x1, int y1) {
         Rgb best{0, 0, 0};
@@ -65,8 +46,7 @@ protected:
         return best;
     }
 
-    std::unique_ptr<qk::zof::GLWindow> window;
-    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<test::RendererWindow> screen;
     test::FrameDriver d;
 };
 
