@@ -1,5 +1,6 @@
 #include "qk/lumera/Modules.hpp"
 
+#include "qk/lumera/Font.hpp"
 #include "qk/lumera/Layout.hpp"
 #include "qk/lumera/Widget.hpp"
 #include "qk/lumera/WidgetFactory.hpp"
@@ -30,6 +31,8 @@ void addLumeraModules(qk::Startup& s) {
     qk::addPlatformModules(s);
     s.add("qk.lumera.Layout", &registerLayoutTypes);
     s.add("qk.lumera.WidgetFactory", &registerCoreWidgets);
+    // The program's fonts go before FreeType is unloaded: a face is closed through it.
+    s.add("qk.lumera.Font", nullptr, [] { fontMngr().clear(); });
     s.add("qk.lumera.widgets", &registerWidgetLibrary);
 }
 
