@@ -3,6 +3,7 @@
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/ClipView.hpp"
 #include "qk/lumera/widgets/HTiledImage.hpp"
+#include "qk/lumera/widgets/WidgetSlider.hpp"
 
 namespace qk::lumera {
 
@@ -12,6 +13,10 @@ namespace {
 void registerScrollingWidgets() {
     ClipView::registerProperties();
     registerWidgetType("ClipView", widgetCreator<ClipView>());
+    HWidgetSlider::registerProperties();
+    registerWidgetType("HWidgetSlider", widgetCreator<HWidgetSlider>());
+    VWidgetSlider::registerProperties();
+    registerWidgetType("VWidgetSlider", widgetCreator<VWidgetSlider>());
     HTiledImage::registerProperties();
     registerWidgetType("HTiledImage", widgetCreator<HTiledImage>());
 }
