@@ -9,9 +9,8 @@
 
 #include "qk/lumera/GuiRenderer.hpp"
 #include "qk/lumera/WidgetFactory.hpp"
-#include "qk/lumera/WidgetFakes.hpp"
 #include "qk/lumera/WidgetProp.hpp"
-#include "support/lumera/LayoutPasses.hpp"
+#include "support/lumera/FrameDriver.hpp"
 #include "support/lumera/RecordingRenderer.hpp"
 
 namespace qk::lumera {
@@ -29,48 +28,44 @@ public:
 };
 
 // A view that its parent gives 100 x 100 at (10, 20), holding a 300 x 200 child and, below
-// it, a probe that lies wholly outside the view.
+// it, a probe that lies wholly outside the view; whole frames on the recording renderer.
 class ClipViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { registerWidgetType("ClipProbe", widgetCreator<ClipProbe>()); }
 
     void build(std::string_view viewProps = "", std::string_view topProps = "size = 100 100;") {
-        const std::string text = "new VBox top { padding = 10 20; " + std::string(topProps) +
-                                 " [hexpand hfill vexpand vfill] new ClipView view { " +
-                                 std::string(viewProps) +
-                                 " [hexpand hfill] new ClipProbe child { size = 300 200; }"
-                                 " new ClipProbe below { size = 300 50; } } }";
-        std::string out;
-        root = test::buildTreeOf(text, out);
-        top = asWidget(root->get("top").widget());
-        view = dynamic_cast<ClipView*>(root->get("top.view").widget());
-        child = dynamic_cast<ClipProbe*>(root->get("top.view.child").widget());
-        below = dynamic_cast<ClipProbe*>(root->get("top.view.below").widget());
+        d.reset();  // one driver at a time: each installs its context while it lives
+        d = std::make_unique<test::FrameDriver>();
+        d->useConfig("new VBox top { padding = 10 20; " + std::string(topProps) +
+                     " [hexpand hfill vexpand vfill] new ClipView view { " +
+                     std::string(viewProps) +
+                     " [hexpand hfill] new ClipProbe child { size = 300 200; }"
+                     " new ClipProbe below { size = 300 50; } } }");
+        d->begin();
+        d->end();  // built, laid out, not yet drawn
+        WidgetTree& root = *d->gui.root();
+        top = asWidget(root.get("top").widget());
+        view = dynamic_cast<ClipView*>(root.get("top.view").widget());
+        child = dynamic_cast<ClipProbe*>(root.get("top.view.child").widget());
+        below = dynamic_cast<ClipProbe*>(root.get("top.view.below").widget());
         ASSERT_TRUE(top && view && child && below);
-        // The configuration's entries are attached as a frame would attach them.
-        top->addChild(*view);
-        view->addChild(*child);
-        view->addChild(*below);
     }
 
     void frame() {
-        test::runLayoutPasses(*top);
-        RenderEvent render(renderer);
-        top->treeHandleEvent(render);
+        d->renderer.clearLog();
+        d->frame();
     }
 
-    std::unique_ptr<WidgetTree> root;
+    std::unique_ptr<test::FrameDriver> d;
     Widget* top = nullptr;
     ClipView* view = nullptr;
     ClipProbe* child = nullptr;
     ClipProbe* below = nullptr;
-    test::RecordingRenderer renderer;
 };
 
 TEST_F(ClipViewTest, ShowsTheChildAtItsOwnSizeClippedToTheView) {
     build();
-    EXPECT_EQ(view->contentSize(), vec2(0, 0)) << "before any layout";
-    frame();
+    d->render();
     EXPECT_EQ(view->size(), vec2(100, 100));
     EXPECT_EQ(view->globalOffset(), vec2(10, 20));
     EXPECT_EQ(view->contentSize(), vec2(300, 250));
@@ -83,21 +78,22 @@ TEST_F(ClipViewTest, ShowsTheChildAtItsOwnSizeClippedToTheView) {
     const Rect viewRect(10, 20, 110, 120);
     EXPECT_EQ(child->drawnUnder, std::vector<Rect>{viewRect});
     EXPECT_TRUE(below->drawnUnder.empty()) << "wholly outside the view";
-    const std::vector<test::Call> clips = renderer.callsOf(test::Op::ClipRect);
+    const std::vector<test::Call> clips = d->renderer.callsOf(test::Op::ClipRect);
     EXPECT_NE(std::find_if(clips.begin(), clips.end(),
                            [&](const test::Call& c) { return c.rect == viewRect; }),
               clips.end());
     // The view draws its own style last, on top of its children and inside its clip.
-    const std::vector<test::Call> shapes = renderer.callsOf(test::Op::Shape);
+    const std::vector<test::Call> shapes = d->renderer.callsOf(test::Op::Shape);
     ASSERT_EQ(shapes.size(), 3u);
     EXPECT_EQ(shapes[1].widget, child);
     EXPECT_EQ(shapes[2].widget, view);
-    EXPECT_EQ(renderer.clipDepth(), 0u);
+    EXPECT_EQ(d->renderer.clipDepth(), 0u);
 }
 
 TEST_F(ClipViewTest, TheOffsetShiftsTheContentEveryFrameWithoutDrift) {
     build("offset = -50 -20;");
     EXPECT_EQ(view->offset(), vec2(-50, -20));
+    EXPECT_EQ(child->parentOffset(), vec2(-50, -20)) << "from the first layout";
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         frame();
@@ -135,7 +131,7 @@ TEST_F(ClipViewTest, AFlaggedAxisFollowsTheContent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         build(c.viewProps, c.topProps);
-        frame();
+        d->render();
         EXPECT_EQ(top->size(), c.top);
         EXPECT_EQ(view->size(), c.view);
         EXPECT_EQ(child->size(), c.child);
@@ -148,6 +144,7 @@ TEST(ClipView, IsAGroupWithItsTwoProperties) {
     const std::shared_ptr<Widget> w = createWidgetOfType("ClipView");
     auto* view = dynamic_cast<ClipView*>(w.get());
     ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->contentSize(), vec2(0, 0)) << "before any layout";
     EXPECT_EQ(view->widgetTypeName(), "ClipView");
     EXPECT_EQ(view->userSize(), vec2(1, 1));
     EXPECT_FALSE(view->renderBeforeChildren());
