@@ -3,6 +3,8 @@
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/ClipView.hpp"
 #include "qk/lumera/widgets/HTiledImage.hpp"
+#include "qk/lumera/widgets/Progressbar.hpp"
+#include "qk/lumera/widgets/Slider.hpp"
 #include "qk/lumera/widgets/WidgetSlider.hpp"
 
 namespace qk::lumera {
@@ -17,8 +19,14 @@ void registerScrollingWidgets() {
     registerWidgetType("HWidgetSlider", widgetCreator<HWidgetSlider>());
     VWidgetSlider::registerProperties();
     registerWidgetType("VWidgetSlider", widgetCreator<VWidgetSlider>());
+    HSlider::registerProperties();
+    registerWidgetType("HSlider", widgetCreator<HSlider>());
+    VSlider::registerProperties();
+    registerWidgetType("VSlider", widgetCreator<VSlider>());
     HTiledImage::registerProperties();
     registerWidgetType("HTiledImage", widgetCreator<HTiledImage>());
+    Progressbar::registerProperties();
+    registerWidgetType("Progressbar", widgetCreator<Progressbar>());
 }
 
 }  // namespace
