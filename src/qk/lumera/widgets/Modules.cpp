@@ -2,7 +2,9 @@
 
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/ClipView.hpp"
+#include "qk/lumera/widgets/Graphic.hpp"
 #include "qk/lumera/widgets/HTiledImage.hpp"
+#include "qk/lumera/widgets/Label.hpp"
 #include "qk/lumera/widgets/Progressbar.hpp"
 #include "qk/lumera/widgets/Slider.hpp"
 #include "qk/lumera/widgets/WidgetSlider.hpp"
@@ -10,6 +12,14 @@
 namespace qk::lumera {
 
 namespace {
+
+// Graphics and text.
+void registerBasicWidgets() {
+    Graphic::registerProperties();
+    registerWidgetType("Graphic", widgetCreator<Graphic>());
+    Label::registerProperties();
+    registerWidgetType("Label", widgetCreator<Label>());
+}
 
 // Clipping, sliders, scroll bars and views, the tiled image and the progress bar.
 void registerScrollingWidgets() {
@@ -31,6 +41,9 @@ void registerScrollingWidgets() {
 
 }  // namespace
 
-void registerWidgetLibrary() { registerScrollingWidgets(); }
+void registerWidgetLibrary() {
+    registerBasicWidgets();
+    registerScrollingWidgets();
+}
 
 }  // namespace qk::lumera
