@@ -6,6 +6,8 @@
 #include "qk/lumera/widgets/HTiledImage.hpp"
 #include "qk/lumera/widgets/Label.hpp"
 #include "qk/lumera/widgets/Progressbar.hpp"
+#include "qk/lumera/widgets/ScrollView.hpp"
+#include "qk/lumera/widgets/Scrollbar.hpp"
 #include "qk/lumera/widgets/Slider.hpp"
 #include "qk/lumera/widgets/WidgetSlider.hpp"
 
@@ -37,6 +39,14 @@ void registerScrollingWidgets() {
     registerWidgetType("HTiledImage", widgetCreator<HTiledImage>());
     Progressbar::registerProperties();
     registerWidgetType("Progressbar", widgetCreator<Progressbar>());
+    ScrollbarButton::registerProperties();
+    registerWidgetType("ScrollbarButton", widgetCreator<ScrollbarButton>());
+    HScrollbar::registerProperties();
+    registerWidgetType("HScrollbar", widgetCreator<HScrollbar>());
+    VScrollbar::registerProperties();
+    registerWidgetType("VScrollbar", widgetCreator<VScrollbar>());
+    ScrollView::registerProperties();
+    registerWidgetType("ScrollView", widgetCreator<ScrollView>());
 }
 
 }  // namespace
