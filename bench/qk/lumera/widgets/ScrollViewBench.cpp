@@ -20,27 +20,22 @@ namespace {
 using namespace qk::lumera;
 using qk::vec2;
 
-// The view's parts, with plain buttons for the arrows.
-constexpr const char* definitions = R"(
-widget GenericButton { new Dummy { size = 10 10; } }
-widget HScrollbar {
-    layout = HBox;
-    new GenericButton button1;
-    [hexpand hfill] new HWidgetSlider slider { new Dummy { size = 10 10; } }
-    new GenericButton button2;
-    button1 = sub(button1); button2 = sub(button2); slider = sub(slider);
-    handleSize = prop(slider.handleSize); position = prop(slider.position);
-    skipSize = prop(slider.skipSize);
+// A scroll bar along one axis, with plain buttons for the arrows.
+std::string scrollbar(const std::string& name, const std::string& box, const std::string& slider,
+                      const std::string& expand) {
+    return "widget " + name + " { layout = " + box + "; new GenericButton button1; [" + expand +
+           "] new " + slider +
+           " slider { new Dummy { size = 10 10; } } new GenericButton button2;"
+           " button1 = sub(button1); button2 = sub(button2); slider = sub(slider);"
+           " handleSize = prop(slider.handleSize); position = prop(slider.position);"
+           " skipSize = prop(slider.skipSize); }\n";
 }
-widget VScrollbar {
-    layout = VBox;
-    new GenericButton button1;
-    [vexpand vfill] new VWidgetSlider slider { new Dummy { size = 10 10; } }
-    new GenericButton button2;
-    button1 = sub(button1); button2 = sub(button2); slider = sub(slider);
-    handleSize = prop(slider.handleSize); position = prop(slider.position);
-    skipSize = prop(slider.skipSize);
-}
+
+// The view's parts.
+std::string definitions() {
+    return "widget GenericButton { new Dummy { size = 10 10; } }\n" +
+           scrollbar("HScrollbar", "HBox", "HWidgetSlider", "hexpand hfill") +
+           scrollbar("VScrollbar", "VBox", "VWidgetSlider", "vexpand vfill") + R"(
 widget ScrollView {
     layout = VBox;
     [hexpand hfill vexpand vfill] new HBox {
@@ -53,10 +48,11 @@ widget ScrollView {
     useChildSize = prop(clipView.useChildSize);
 }
 )";
+}
 
 // A view 400 x 300 over `widgets` rows 500 x 12, wider and far taller than the view.
 std::unique_ptr<Config> columnOf(int widgets) {
-    std::string text = definitions;
+    std::string text = definitions();
     text += "new ScrollView view { new VBox column {";
     for (int i = 0; i < widgets; ++i) text += " new Dummy { size = 500 12; }";
     text += " } }";

@@ -56,30 +56,33 @@ ScrollView& ScrollView::useChildSize(std::int32_t bits) {
     return *this;
 }
 
+namespace {
+
+// Shows bar when the content is longer than the view along its axis, its handle the visible
+// share; answers the content's shift. A hidden bar goes back to the start.
+template <class Bar>
+float showBarFor(Bar& bar, float content, float view) {
+    if (content > view) {
+        bar.widgetEnabled(true);
+        bar.handleSize(view / content);
+        return -bar.position() * content;
+    }
+    bar.widgetEnabled(false);
+    bar.position(0);
+    return 0;
+}
+
+}  // namespace
+
 bool ScrollView::handleMinimizeLayout(MinimizeLayoutEvent& e) {
     if (e.goingDown) {
         // The content and view sizes of the previous layout.
         const vec2 c = clipView_->contentSize();
         const vec2 v = clipView_->size();
-        vec2 offset(0, 0);
-        if (c.x > v.x) {
-            hscroll_->widgetEnabled(true);
-            hscroll_->handleSize(v.x / c.x);
-            offset.x = -hscroll_->position() * c.x;
-        } else {
-            hscroll_->widgetEnabled(false);
-            hscroll_->position(0);
-        }
-        if (c.y > v.y) {
-            vscroll_->widgetEnabled(true);
-            vscroll_->handleSize(v.y / c.y);
-            offset.y = -vscroll_->position() * c.y;
-        } else {
-            vscroll_->widgetEnabled(false);
-            vscroll_->position(0);
-        }
+        const float x = showBarFor(*hscroll_, c.x, v.x);
+        const float y = showBarFor(*vscroll_, c.y, v.y);
         corner_->widgetEnabled(hscroll_->widgetEnabled() && vscroll_->widgetEnabled());
-        clipView_->offset(vec2(roundHalfEven(offset.x), roundHalfEven(offset.y)));
+        clipView_->offset(vec2(roundHalfEven(x), roundHalfEven(y)));
     }
     return CustomWidgetT<Group>::handleMinimizeLayout(e);
 }

@@ -11,6 +11,7 @@
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/WidgetProp.hpp"
 #include "support/lumera/FrameDriver.hpp"
+#include "support/lumera/PropertyNames.hpp"
 #include "support/lumera/RecordingRenderer.hpp"
 
 namespace qk::lumera {
@@ -148,11 +149,7 @@ TEST(ClipView, IsAGroupWithItsTwoProperties) {
     EXPECT_EQ(view->widgetTypeName(), "ClipView");
     EXPECT_EQ(view->userSize(), vec2(1, 1));
     EXPECT_FALSE(view->renderBeforeChildren());
-    std::vector<std::string> names;
-    view->iterProperties([&](const Property& p) {
-        names.push_back(p.name);
-        return 0;
-    });
+    const std::vector<std::string> names = test::propertyNames(*view);
     EXPECT_EQ(names, (std::vector<std::string>{"offset", "useChildSize"}));
     setPropertyByName<std::int32_t>(*view, "useChildSize", 2);
     EXPECT_EQ(view->useChildSize(), 2);

@@ -14,6 +14,7 @@
 #include "qk/lumera/widgets/Scrollbar.hpp"
 #include "qk/lumera/widgets/Slider.hpp"
 #include "qk/lumera/widgets/WidgetSlider.hpp"
+#include "support/lumera/PropertyNames.hpp"
 
 namespace qk::lumera {
 namespace {
@@ -53,11 +54,7 @@ TEST_F(WidgetLibrary, AConfigurationBuildsEveryScrollingKindByItsName) {
     }
     // Starting the library again changes nothing.
     registerWidgetLibrary();
-    std::vector<std::string> names;
-    at<ClipView>("all.ClipView1").iterProperties([&](const Property& p) {
-        names.push_back(p.name);
-        return 0;
-    });
+    const std::vector<std::string> names = test::propertyNames(at<ClipView>("all.ClipView1"));
     EXPECT_EQ(names, (std::vector<std::string>{"offset", "useChildSize"}));
 }
 

@@ -10,6 +10,8 @@
 #include "qk/lumera/WidgetProp.hpp"
 #include "qk/lumera/backend/gl/Renderer.hpp"
 #include "qk/zof/testing/RecordingGL.hpp"
+#include "support/lumera/Captured.hpp"
+#include "support/lumera/PropertyNames.hpp"
 
 namespace qk::lumera {
 namespace {
@@ -95,22 +97,18 @@ TEST_F(ProgressbarTest, TheFillIsDrawnInTiles) {
 }
 
 TEST_F(ProgressbarTest, IsMadeByNameWithItsProperties) {
-    std::vector<std::string> names;
-    bar->iterProperties([&](const Property& p) {
-        names.push_back(p.name);
-        return 0;
-    });
+    const std::vector<std::string> names = test::propertyNames(*bar);
     EXPECT_EQ(names, (std::vector<std::string>{"position", "smooth"}));
     EXPECT_EQ(bar->widgetTypeName(), "Progressbar");
     EXPECT_FALSE(bar->smooth());
     EXPECT_EQ(bar->position(), 0.0f);
     EXPECT_EQ(bar->getSub("img"), nullptr) << "taken out of the table";
-    try {
-        load("widget Progressbar { new Dummy img; img = sub(img); } new Progressbar bad;");
-        FAIL() << "no error";
-    } catch (const LumeraException& e) {
-        EXPECT_NE(std::string(e.what()).find("img"), std::string::npos) << e.what();
-    }
+    EXPECT_EQ(
+        test::errorMessage([&] {
+            load("widget Progressbar { new Dummy img; img = sub(img); } new Progressbar bad;");
+        }),
+        "Custom widget 'Progressbar': the part 'img' is a qk.lumera.Dummy, not a "
+        "qk.lumera.HTiledImage");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "ScrollingFrames.hpp"
 #include "qk/lumera/WidgetProp.hpp"
+#include "support/lumera/PropertyNames.hpp"
 
 namespace qk::lumera {
 namespace {
@@ -51,11 +52,7 @@ TEST_F(ScrollbarTest, StartsWithItsDefaultsAndTheSlidersLinks) {
                     {"handleSize", 10.0f / 180}};
     for (const auto& c : defaults)
         EXPECT_FLOAT_EQ(getPropertyByName<float>(*bar, c.name), c.value) << c.name;
-    std::vector<std::string> names;
-    bar->iterProperties([&](const Property& p) {
-        names.push_back(p.name);
-        return 0;
-    });
+    const std::vector<std::string> names = test::propertyNames(*bar);
     EXPECT_EQ(names,
               (std::vector<std::string>{"handleSize", "position", "skipSize", "smallSkipSize",
                                         "repeatWait", "repeatFactor", "repeatAccel"}));

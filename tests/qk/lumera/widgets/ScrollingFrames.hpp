@@ -15,6 +15,7 @@
 #include "qk/lumera/Property.hpp"
 #include "qk/lumera/WidgetFactory.hpp"
 #include "support/ImageFiles.hpp"
+#include "support/lumera/Captured.hpp"
 #include "support/lumera/FrameDriver.hpp"
 #include "support/lumera/InputInjector.hpp"
 
@@ -55,15 +56,8 @@ protected:
         dir.write("test.cfg", std::vector<std::uint8_t>(text.begin(), text.end()));
         std::unique_ptr<Config> cfg = loadGuiConfig("test.cfg");
         if (!cfg) throw std::runtime_error("the test configuration did not load");
-        ::testing::internal::CaptureStdout();  // a line for every widget made
         d.useConfig(std::move(cfg));
-        try {
-            d.frame();
-        } catch (...) {
-            ::testing::internal::GetCapturedStdout();
-            throw;
-        }
-        created = ::testing::internal::GetCapturedStdout();
+        created = capturedStdout([&] { d.frame(); });  // a line for every widget made
     }
 
     // The widget of a node of the tree, as T.

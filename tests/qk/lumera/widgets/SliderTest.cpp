@@ -9,6 +9,8 @@
 
 #include "ScrollingFrames.hpp"
 #include "qk/lumera/WidgetProp.hpp"
+#include "support/lumera/Captured.hpp"
+#include "support/lumera/PropertyNames.hpp"
 
 namespace qk::lumera {
 namespace {
@@ -137,11 +139,7 @@ TEST_F(SliderTest, TheMouseOverTheSliderLightsItsHover) {
 }
 
 TEST_F(SliderTest, HasItsPropertiesInOrder) {
-    std::vector<std::string> names;
-    h->iterProperties([&](const Property& p) {
-        names.push_back(p.name);
-        return 0;
-    });
+    const std::vector<std::string> names = test::propertyNames(*h);
     EXPECT_EQ(names, (std::vector<std::string>{"position", "minValue", "maxValue", "snapIncrement",
                                                "outputMap", "inputMap"}));
     EXPECT_EQ(h->widgetTypeName(), "HSlider");
@@ -154,21 +152,24 @@ TEST_F(SliderTest, HasItsPropertiesInOrder) {
 TEST_F(SliderTest, ADefinitionWithoutTheRightWidgetSliderIsAnError) {
     struct Case {
         const char* definition;
-        const char* mentions;
+        const char* message;
     };
     const Case cases[] = {
-        {"widget HSlider { new Dummy wslider; wslider = sub(wslider); }", "wslider"},
-        {"widget HSlider { new Dummy; }", "wslider"},
-        {"widget HSlider { new VWidgetSlider wslider; wslider = sub(wslider); }", "wslider"},
+        {"widget HSlider { new Dummy; }",
+         "Custom widget 'HSlider' has no part 'wslider': its definition must expose one with "
+         "wslider = sub(<inner widget>);"},
+        {"widget HSlider { new Dummy wslider; wslider = sub(wslider); }",
+         "Custom widget 'HSlider': the part 'wslider' is a qk.lumera.Dummy, not a "
+         "qk.lumera.WidgetSlider<true>"},
+        {"widget HSlider { new VWidgetSlider wslider; wslider = sub(wslider); }",
+         "Custom widget 'HSlider': the part 'wslider' is a qk.lumera.WidgetSlider<false>, not a "
+         "qk.lumera.WidgetSlider<true>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.definition);
-        try {
-            load(std::string(c.definition) + " new HSlider bad;");
-            FAIL() << "no error";
-        } catch (const LumeraException& e) {
-            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
-        }
+        EXPECT_EQ(
+            test::errorMessage([&] { load(std::string(c.definition) + " new HSlider bad;"); }),
+            c.message);
     }
 }
 

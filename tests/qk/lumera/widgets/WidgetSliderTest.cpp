@@ -12,6 +12,7 @@
 #include "qk/lumera/WidgetProp.hpp"
 #include "support/lumera/FrameDriver.hpp"
 #include "support/lumera/InputInjector.hpp"
+#include "support/lumera/PropertyNames.hpp"
 
 namespace qk::lumera {
 namespace {
@@ -320,11 +321,7 @@ TEST(WidgetSlider, IsMadeByNameWithItsPropertiesAndDefaults) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->widgetTypeName(), name);
         EXPECT_FALSE(w->renderBeforeChildren());
-        std::vector<std::string> names;
-        w->iterProperties([&](const Property& p) {
-            names.push_back(p.name);
-            return 0;
-        });
+        const std::vector<std::string> names = test::propertyNames(*w);
         EXPECT_EQ(names, (std::vector<std::string>{"handleSize", "position", "skipSize",
                                                    "repeatInterval", "skip", "onSlide"}));
         EXPECT_FLOAT_EQ(getPropertyByName<float>(*w, "skipSize"), 0.1f);
