@@ -28,28 +28,33 @@ public:
     std::vector<Rect> drawnUnder;
 };
 
-// A view that its parent gives 100 x 100 at (10, 20), holding a 300 x 200 child and, below
-// it, a probe that lies wholly outside the view; whole frames on the recording renderer.
+// A view that its parent gives 100 x 100 at (10, 20), holding a 300 x 200 child and, unless
+// left out, below it a probe 300 x 50 that lies wholly outside the view; whole frames on the
+// recording renderer.
 class ClipViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { registerWidgetType("ClipProbe", widgetCreator<ClipProbe>()); }
 
-    void build(std::string_view viewProps = "", std::string_view topProps = "size = 100 100;") {
+    void build(std::string_view viewProps = "", std::string_view topProps = "size = 100 100;",
+               bool withBelow = true) {
         d.reset();  // one driver at a time: each installs its context while it lives
         d = std::make_unique<test::FrameDriver>();
         d->useConfig("new VBox top { padding = 10 20; " + std::string(topProps) +
                      " [hexpand hfill vexpand vfill] new ClipView view { " +
                      std::string(viewProps) +
-                     " [hexpand hfill] new ClipProbe child { size = 300 200; }"
-                     " new ClipProbe below { size = 300 50; } } }");
+                     " [hexpand hfill] new ClipProbe child { size = 300 200; }" +
+                     (withBelow ? " new ClipProbe below { size = 300 50; }" : "") + " } }");
         d->begin();
         d->end();  // built, laid out, not yet drawn
         WidgetTree& root = *d->gui.root();
         top = asWidget(root.get("top").widget());
         view = dynamic_cast<ClipView*>(root.get("top.view").widget());
         child = dynamic_cast<ClipProbe*>(root.get("top.view.child").widget());
-        below = dynamic_cast<ClipProbe*>(root.get("top.view.below").widget());
-        ASSERT_TRUE(top && view && child && below);
+        ASSERT_TRUE(top && view && child);
+        if (withBelow) {
+            below = dynamic_cast<ClipProbe*>(root.get("top.view.below").widget());
+            ASSERT_NE(below, nullptr);
+        }
     }
 
     void frame() {
@@ -65,11 +70,11 @@ protected:
 };
 
 TEST_F(ClipViewTest, ShowsTheChildAtItsOwnSizeClippedToTheView) {
-    build();
+    build("", "size = 100 100;", false);
     d->render();
     EXPECT_EQ(view->size(), vec2(100, 100));
     EXPECT_EQ(view->globalOffset(), vec2(10, 20));
-    EXPECT_EQ(view->contentSize(), vec2(300, 250));
+    EXPECT_EQ(view->contentSize(), vec2(300, 200));
     EXPECT_EQ(getPropertyByName<vec2>(*view, "offset"), vec2(0, 0));
     // Along a free axis the child gets its minimal extent, however it is told to fill.
     EXPECT_EQ(child->size(), vec2(300, 200));
@@ -78,7 +83,6 @@ TEST_F(ClipViewTest, ShowsTheChildAtItsOwnSizeClippedToTheView) {
 
     const Rect viewRect(10, 20, 110, 120);
     EXPECT_EQ(child->drawnUnder, std::vector<Rect>{viewRect});
-    EXPECT_TRUE(below->drawnUnder.empty()) << "wholly outside the view";
     const std::vector<test::Call> clips = d->renderer.callsOf(test::Op::ClipRect);
     EXPECT_NE(std::find_if(clips.begin(), clips.end(),
                            [&](const test::Call& c) { return c.rect == viewRect; }),
@@ -101,6 +105,7 @@ TEST_F(ClipViewTest, TheOffsetShiftsTheContentEveryFrameWithoutDrift) {
         EXPECT_EQ(child->parentOffset(), vec2(-50, -20));
         EXPECT_EQ(child->globalOffset(), vec2(-40, 0));
         EXPECT_EQ(below->parentOffset(), vec2(-50, 180));
+        EXPECT_TRUE(below->drawnUnder.empty()) << "wholly outside the view";
     }
     // A new offset shows at the next layout.
     view->offset(vec2(0, -150));
