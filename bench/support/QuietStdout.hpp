@@ -1,6 +1,6 @@
 #pragma once
-// Standard output shut for a scope, for benchmarks of work that writes lines of its own (every
-// widget made says so: "Creating widget: Label"). Linux only.
+// Standard output shut for a scope, for benchmarks that build GUI trees: every widget made
+// says so on a line of its own.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -22,6 +22,7 @@ namespace {
 
 using namespace qk::lumera;
 using qk::vec2;
+
 using qkbench::QuietStdout;
 
 void setUp() {
