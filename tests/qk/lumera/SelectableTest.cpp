@@ -37,9 +37,11 @@ TEST(SelectionGroup, TheLatestClickWinsAndTiesGoToTheLaterMember) {
         int winnerIndex;
     };
     const Case cases[] = {
-        {{1, 0}, "100", 0},  // second, then first: only the first
-        {{}, "001", 2},      // no clicks: the last
-        {{2}, "001", 2},    {{0, 2, 1}, "010", 1}, {{1, 1}, "010", 1},  // clicked twice
+        {{1, 0}, "100", 0},     // second, then first: only the first
+        {{}, "001", 2},         // no clicks: the last
+        {{2}, "001", 2},        // the last, clicked
+        {{0, 2, 1}, "010", 1},  // the middle one clicked last
+        {{1, 1}, "010", 1},     // clicked twice
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected);
