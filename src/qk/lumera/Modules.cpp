@@ -5,6 +5,7 @@
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/Group.hpp"
 #include "qk/lumera/widgets/HBox.hpp"
+#include "qk/lumera/widgets/Modules.hpp"
 #include "qk/lumera/widgets/VBox.hpp"
 #include "qk/zof/Modules.hpp"
 
@@ -29,6 +30,7 @@ void addLumeraModules(qk::Startup& s) {
     qk::addPlatformModules(s);
     s.add("qk.lumera.Layout", &registerLayoutTypes);
     s.add("qk.lumera.WidgetFactory", &registerCoreWidgets);
+    addWidgetModules(s);
 }
 
 }  // namespace qk::lumera

@@ -1,0 +1,21 @@
+#include "qk/lumera/widgets/Modules.hpp"
+
+#include "qk/lumera/WidgetFactory.hpp"
+#include "qk/lumera/widgets/InputArea.hpp"
+
+namespace qk::lumera {
+
+namespace {
+
+// Each kind's properties before its factory entry, kinds in the order of their modules.
+void registerWidgetLibrary() {
+    // Text input.
+    InputArea::registerProperties();
+    registerWidgetType("InputArea", widgetCreator<InputArea>());
+}
+
+}  // namespace
+
+void addWidgetModules(qk::Startup& s) { s.add("qk.lumera.widgets", &registerWidgetLibrary); }
+
+}  // namespace qk::lumera
