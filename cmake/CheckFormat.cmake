@@ -2,7 +2,8 @@
 # Run as: cmake -DCLANG_FORMAT=<path> -DROOT=<source dir> -P CheckFormat.cmake
 file(GLOB_RECURSE files
   ${ROOT}/src/*.cpp ${ROOT}/src/*.hpp ${ROOT}/tests/*.cpp ${ROOT}/tests/*.hpp
-  ${ROOT}/bench/*.cpp ${ROOT}/bench/*.hpp ${ROOT}/tools/*.cpp ${ROOT}/tools/*.hpp)
+  ${ROOT}/bench/*.cpp ${ROOT}/bench/*.hpp ${ROOT}/tools/*.cpp ${ROOT}/tools/*.hpp
+  ${ROOT}/components/*.cpp ${ROOT}/components/*.hpp ${ROOT}/components/*.h)
 set(bad "")
 foreach(f IN LISTS files)
   execute_process(COMMAND ${CLANG_FORMAT} --dry-run -Werror ${f}
