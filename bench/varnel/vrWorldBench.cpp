@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/AllocationCounter.hpp"
+#include "varnel/vrBenchmarkScenes.hpp"
 #include "varnel/vrGameScenario.hpp"
 #include "varnel/vrStepSupport.hpp"
 #include "varnel/vrWorld.hpp"
@@ -14,22 +15,6 @@ namespace varnel {
 namespace {
 
 constexpr float dt = 1.0f / 60.0f;
-
-// A pyramid of 20 rows (210 boxes) on a static ground, never put to sleep, so that every step
-// solves the whole pile.
-std::unique_ptr<vrWorld> pyramid() {
-    auto world = std::make_unique<vrWorld>(test::bigBox(), vrVec2(0.0f, -10.0f), false);
-    test::addGround(*world, 0.0f, 60.0f);
-    const int rows = 20;
-    for (int row = 0; row < rows; ++row) {
-        const int count = rows - row;
-        for (int i = 0; i < count; ++i) {
-            const float x = (static_cast<float>(i) - 0.5f * static_cast<float>(count - 1)) * 1.05f;
-            test::addBox(*world, vrVec2(x, 0.5f + static_cast<float>(row)), 0.5f, 0.5f);
-        }
-    }
-    return world;
-}
 
 // 500 balls dropped into an open box.
 std::unique_ptr<vrWorld> ballsInABox() {
@@ -63,7 +48,7 @@ void runSteps(benchmark::State& state, vrWorld& world, int velocityIterations,
 }
 
 void BM_PyramidStep(benchmark::State& state) {
-    std::unique_ptr<vrWorld> world = pyramid();
+    std::unique_ptr<vrWorld> world = test::pyramidScene(20);
     // Settled first: the measure is of a standing pyramid, not of its first fall.
     for (int i = 0; i < 60; ++i)
         world->step(dt, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));

@@ -1,7 +1,6 @@
 #include "travane/utilities.hpp"
 
-#include <ctime>
-
+#include "qk/core/Clock.hpp"
 #include "qk/core/Startup.hpp"
 
 namespace travane {
@@ -27,17 +26,8 @@ std::uint32_t Kiss::next() {
     return x_ + y_ + z_;
 }
 
-std::uint64_t performanceCounter() {
-    timespec now{};
-    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) {
-        throw TimerException("high-resolution timer is not available");
-    }
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000000000ull +
-           static_cast<std::uint64_t>(now.tv_nsec);
-}
-
 Kiss& sharedRandom() {
-    static Kiss generator(static_cast<std::uint32_t>(performanceCounter()));
+    static Kiss generator(static_cast<std::uint32_t>(qk::performanceCounter()));
     return generator;
 }
 

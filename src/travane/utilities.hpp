@@ -3,15 +3,11 @@
 // walk over it, and a three-way comparison against an interval.
 #include <cstdint>
 
-#include "qk/core/Exception.hpp"
-
 namespace qk {
 class Startup;
 }
 
 namespace travane {
-
-QK_DECLARE_EXCEPTION(TimerException, qk::Exception, "travane.utilities.TimerException");
 
 // Marsaglia's KISS: a multiplicative congruential step, a 13/17/5 xorshift step and a
 // multiply-with-carry step, summed.
@@ -29,10 +25,6 @@ private:
     std::uint32_t z_ = 0;
     std::uint32_t c_ = 0;
 };
-
-// A reading of the high-resolution counter (nanoseconds of the monotonic clock). Raises
-// TimerException "high-resolution timer is not available" when the clock cannot be read.
-std::uint64_t performanceCounter();
 
 // The program's one generator. Made on first use and seeded then from the low 32 bits of the
 // high-resolution counter; the game's start-up module makes that happen at start-up.

@@ -1,9 +1,13 @@
 #include "varnel/vrWorld.hpp"
 
 #include <algorithm>
+#include <cmath>
+
+#include "qk/core/Format.hpp"
 
 #include "varnel/collision/pairwise/vrTimeOfImpact.hpp"
 #include "varnel/collision/shapes/vrFluidParticle.hpp"
+#include "varnel/common/vrChecks.hpp"
 #include "varnel/common/vrConstants.hpp"
 #include "varnel/dynamics/contact/vrContact.hpp"
 #include "varnel/dynamics/fluid/vrSPHSimulation.hpp"
@@ -14,17 +18,28 @@ namespace varnel {
 
 namespace {
 
-// Clears the lock however the step is left, an error included.
-class StepLock {
+// Sets a flag for its lifetime and clears it however the scope is left, an error included:
+// the step's lock, and the mark that a destruction listener runs.
+class FlagScope {
 public:
-    explicit StepLock(bool& lock) : lock_(lock) { lock_ = true; }
-    ~StepLock() { lock_ = false; }
-    StepLock(const StepLock&) = delete;
-    StepLock& operator=(const StepLock&) = delete;
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
 
 private:
-    bool& lock_;
+    bool& flag_;
 };
+
+// A static body's sweep stands still (its start is its end), so only its start time moves:
+// interpolating would write its pose, which nothing of a dynamic body may reach.
+void advanceSweepStart(vrBody* body, float t) {
+    if (!body->isStatic) {
+        body->sweep.advance(t);
+    } else if (body->sweep.t0 < t && 1.0f - body->sweep.t0 > floatEpsilon) {
+        body->sweep.t0 = t;
+    }
+}
 
 void linkJointEdge(vrJointEdge* edge, vrJointEdge*& head) {
     edge->prev = nullptr;
@@ -48,6 +63,7 @@ vrWorld::vrWorld(const vrAABB& worldAABB, vrVec2 gravity, bool allowSleep_)
       gravity_(gravity),
       island_(0, 0, 0, nullptr),
       toiIsland_(0, toiIslandCapacity, toiIslandCapacity, nullptr) {
+    checkFinite("vrWorld", "gravity", gravity);
     forceRegistry = std::make_unique<vrForceRegistry>();
     contactManager = std::make_unique<vrContactManager>(this);
     broadPhase = std::make_unique<vrBroadPhase>(worldAABB, contactManager.get());
@@ -67,6 +83,13 @@ vrWorld::~vrWorld() {
 
 vrBody* vrWorld::createBody(const vrBodyDef& def) {
     if (lock) return nullptr;
+    checkFinite("createBody", "position", def.position);
+    checkFinite("createBody", "angle", def.angle);
+    checkFinite("createBody", "mass", def.massData.mass);
+    checkFinite("createBody", "centre of mass", def.massData.center);
+    checkFinite("createBody", "inertia", def.massData.I);
+    checkFinite("createBody", "linear damping", def.linearDamping);
+    checkFinite("createBody", "angular damping", def.angularDamping);
     std::unique_ptr<vrBody> owned(new vrBody(def, this));
     vrBody* body = owned.get();
     bodies_.push_back(std::move(owned));
@@ -79,7 +102,7 @@ vrBody* vrWorld::createBody(const vrBodyDef& def) {
 }
 
 bool vrWorld::destroyBody(vrBody* body) {
-    if (lock || !body) return false;
+    if (lock || notifying_ || !body) return false;
     auto owned = std::find_if(bodies_.begin(), bodies_.end(),
                               [body](const auto& p) { return p.get() == body; });
     if (owned == bodies_.end()) return false;  // not a body of this world
@@ -90,7 +113,7 @@ bool vrWorld::destroyBody(vrBody* body) {
 
     for (vrJointEdge* jn = body->jointList; jn;) {
         vrJointEdge* next = jn->next;
-        if (destructionListener) destructionListener->jointDestroyed(jn->joint);
+        tellJointDestroyed(jn->joint);
         destroyJoint(jn->joint);
         jn = next;
     }
@@ -99,7 +122,7 @@ bool vrWorld::destroyBody(vrBody* body) {
         for (vrJoint* j = jointList_; j;) {
             vrJoint* next = j->next;  // a pulley takes no other joint with it
             if (j->type() == pulleyJoint) {
-                if (destructionListener) destructionListener->jointDestroyed(j);
+                tellJointDestroyed(j);
                 destroyJoint(j);
             }
             j = next;
@@ -107,7 +130,10 @@ bool vrWorld::destroyBody(vrBody* body) {
     }
     for (vrShape* s = body->shapeList(); s;) {
         vrShape* next = s->next;
-        if (destructionListener) destructionListener->shapeDestroyed(s);
+        if (destructionListener) {
+            const FlagScope scope(notifying_);
+            destructionListener->shapeDestroyed(s);
+        }
         // Ends the shape's pairs at once, and with them its contacts.
         body->destroyShape(s);
         s = next;
@@ -129,8 +155,14 @@ void vrWorld::refilterJointPair(vrBody* body1, vrBody* body2) {
     for (vrShape* s = b->shapeList(); s; s = s->next) s->refilterProxy(*broadPhase, b->transform);
 }
 
+void vrWorld::tellJointDestroyed(vrJoint* joint) {
+    if (!destructionListener) return;
+    const FlagScope scope(notifying_);
+    destructionListener->jointDestroyed(joint);
+}
+
 vrJoint* vrWorld::createJoint(const vrJointDef& def) {
-    if (lock) return nullptr;
+    if (lock || notifying_) return nullptr;
     std::unique_ptr<vrJoint> made = vrJoint::create(def);
     vrJoint* j = made.get();
     joints_.push_back(std::move(made));
@@ -156,7 +188,7 @@ vrJoint* vrWorld::createJoint(const vrJointDef& def) {
 }
 
 bool vrWorld::destroyJoint(vrJoint* joint) {
-    if (lock || !joint) return false;
+    if (lock || notifying_ || !joint) return false;
     auto owned = std::find_if(joints_.begin(), joints_.end(),
                               [joint](const auto& p) { return p.get() == joint; });
     if (owned == joints_.end()) return false;
@@ -166,7 +198,7 @@ bool vrWorld::destroyJoint(vrJoint* joint) {
     for (vrJointEdge* jn = joint->body2()->jointList; jn;) {
         vrJoint* other = jn->joint;
         if (other->type() == gearJoint && static_cast<vrGearJoint*>(other)->couples(joint)) {
-            if (destructionListener) destructionListener->jointDestroyed(other);
+            tellJointDestroyed(other);
             destroyJoint(other);
             jn = joint->body2()->jointList;  // the list changed under the walk
         } else {
@@ -208,7 +240,12 @@ bool vrWorld::removeForce(const vrForceGenerator* generator) {
 
 void vrWorld::step(float dt, std::int32_t velocityIterations, std::int32_t positionIterations) {
     if (lock) return;
-    StepLock guard(lock);
+    // A step too short to invert is as meaningless as an infinite one.
+    if (!std::isfinite(dt) || (dt > 0.0f && !std::isfinite(1.0f / dt))) {
+        throw vrInvalidValueException(
+            qk::format("step: dt must be finite and invertible, not {}", valueText(dt)));
+    }
+    const FlagScope guard(lock);
 
     vrTimeStep ts;
     ts.dt = dt;
@@ -322,6 +359,9 @@ void vrWorld::solveTOI(const vrTimeStep& ts) {
     // it just had), so it ends there.
     float eventTime = -1.0f;
     std::int32_t eventsAtTime = 0;
+    std::int32_t events = 0;
+    constexpr std::int32_t maxEventsPerContact = 8;
+    constexpr std::int32_t maxEventsBase = 32;
     constexpr float lastTOI = 1.0f - 100.0f * floatEpsilon;
 
     for (;;) {
@@ -344,10 +384,10 @@ void vrWorld::solveTOI(const vrTimeStep& ts) {
                 float t0 = b1->sweep.t0;
                 if (b1->sweep.t0 < b2->sweep.t0) {
                     t0 = b2->sweep.t0;
-                    b1->sweep.advance(t0);
+                    advanceSweepStart(b1, t0);
                 } else if (b2->sweep.t0 < b1->sweep.t0) {
                     t0 = b1->sweep.t0;
-                    b2->sweep.advance(t0);
+                    advanceSweepStart(b2, t0);
                 }
                 toi = timeOfImpact(*s1, b1->sweep, *s2, b2->sweep);
                 if (toi > 0.0f && toi < 1.0f) {
@@ -370,11 +410,15 @@ void vrWorld::solveTOI(const vrTimeStep& ts) {
         } else if (++eventsAtTime > contactCount) {
             break;
         }
+        // Nor may it creep: one contact can hand back a time one rounding step later than the
+        // last, event after event (seen: 0.0112823909, ...937, ...965, a third of a billion
+        // sub-steps to the end of the step). A step has room for a few events per contact.
+        if (++events > maxEventsPerContact * contactCount + maxEventsBase) break;
 
         vrBody* b1 = minContact->shape1()->body;
         vrBody* b2 = minContact->shape2()->body;
-        b1->advance(minTOI);
-        b2->advance(minTOI);
+        if (!b1->isStatic) b1->advance(minTOI);
+        if (!b2->isStatic) b2->advance(minTOI);
         // The manifold of the new poses; the listener hears of its points.
         minContact->update(contactListener_);
         minContact->flags &= ~std::uint32_t{vrContact::toiFlag};
@@ -471,6 +515,19 @@ vrFluidParticle* vrWorld::addFluidParticle(std::unique_ptr<vrShape> shape) {
         if (shape) shape->destroyProxy(*broadPhase);
         throw vrShapeException("Invalid shape type");
     }
+    {
+        const auto* particle = static_cast<const vrFluidParticle*>(shape.get());
+        try {
+            checkFinite("addFluidParticle", "position", particle->position);
+            checkFinite("addFluidParticle", "velocity", particle->velocity);
+            checkPositive("addFluidParticle", "radius", particle->radius);
+            checkPositive("addFluidParticle", "mass", particle->mass);
+            checkFinite("addFluidParticle", "inverse mass", particle->invMass);
+        } catch (...) {
+            shape->destroyProxy(*broadPhase);
+            throw;
+        }
+    }
     const bool hadProxy = shape->proxyId != nullProxy;
     vrFluidParticle* p = fluidSimulation->addParticle(
         std::unique_ptr<vrFluidParticle>(static_cast<vrFluidParticle*>(shape.release())));
@@ -523,6 +580,7 @@ std::int32_t vrWorld::proxyCount() const { return broadPhase->proxyCount; }
 std::int32_t vrWorld::pairCount() const { return broadPhase->pairManager.pairCount; }
 
 void vrWorld::setGravity(vrVec2 g) {
+    checkFinite("setGravity", "gravity", g);
     gravity_ = g;
     for (vrBody* b = bodyList_; b; b = b->next) b->wakeUp();
 }

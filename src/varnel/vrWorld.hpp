@@ -51,14 +51,21 @@ public:
     vrBody* createBody(const vrBodyDef& def);
     // Removes the generators acting on the body, destroys its joints and shapes (telling the
     // destruction listener of each first), then the body. Refused (false) while the world is
-    // locked: listeners run inside the step, which is still walking the bodies.
+    // locked: listeners run inside the step, which is still walking the bodies. Refused too
+    // from inside a destruction listener (see isNotifyingDestruction).
     bool destroyBody(vrBody* body);
-    // Null while the world is locked; raises "Unknown joint type." for a definition of no
-    // known kind.
+    // Null while the world is locked or a destruction listener runs; raises "Unknown joint
+    // type." for a definition of no known kind, and vrJointException or
+    // vrInvalidValueException for one the kind cannot solve.
     vrJoint* createJoint(const vrJointDef& def);
-    // Refused (false) while the world is locked. Wakes both bodies. A gear joint coupling the
-    // joint is destroyed first, and the destruction listener told of it.
+    // Refused (false) while the world is locked or a destruction listener runs. Wakes both
+    // bodies. A gear joint coupling the joint is destroyed first, and the destruction listener
+    // told of it.
     bool destroyJoint(vrJoint* joint);
+    // True while a destruction listener is being told of a joint or shape. The world is then
+    // half way through taking a body or joint apart, so it takes no structural change: destroy
+    // calls return false, createJoint and createShape null, destroyShape does nothing.
+    bool isNotifyingDestruction() const { return notifying_; }
     // The registry keeps the generator alive while it is registered.
     bool addForce(std::shared_ptr<vrForceGenerator> generator);
     bool removeForce(const vrForceGenerator* generator);
@@ -68,7 +75,8 @@ public:
     // Collides, applies the force generators, solves the islands, moves the proxies and then,
     // with continuous physics on, resolves fast motion by time of impact. The world is locked
     // meanwhile, and unlocked again however the step ends. A step called from inside a step
-    // does nothing.
+    // does nothing. A dt that is not finite, or too short for its inverse to be, raises
+    // vrInvalidValueException; 0 and negative steps move nothing, as before.
     void step(float dt, std::int32_t velocityIterations, std::int32_t positionIterations);
 
     // The shapes whose proxies overlap box: maxCount entries, the first ones the shapes found
@@ -89,7 +97,7 @@ public:
     std::int32_t jointCount() const { return jointCount_; }
     std::int32_t proxyCount() const;
     std::int32_t pairCount() const;
-    // Also wakes every body.
+    // Also wakes every body. Raises vrInvalidValueException for a gravity that is not finite.
     void setGravity(vrVec2 g);
     vrVec2 gravity() const { return gravity_; }
     bool isLocked() const { return lock; }
@@ -97,7 +105,8 @@ public:
     // Takes a fluid particle over: the fluid simulation (made on the first call) numbers it,
     // and the particle gets its broad-phase proxy then (afresh when it had one), so that its
     // pairs are filed under its index. Raises "Invalid shape type" for any other shape, after
-    // taking that shape out of the broad phase.
+    // taking that shape out of the broad phase; vrInvalidValueException, the same way, for a
+    // particle whose position or velocity is not finite or whose radius or mass is not above 0.
     vrFluidParticle* addFluidParticle(std::unique_ptr<vrShape> shape);
     // In order of addition; empty without a fluid simulation.
     const std::vector<vrFluidParticle*>& fluidParticles() const;
@@ -129,6 +138,7 @@ private:
     // the particles' forces to the bodies.
     void stepFluid(const vrTimeStep& step);
     void updateFluidContact(vrContact* contact);
+    void tellJointDestroyed(vrJoint* joint);
     // Refilters the proxies of whichever of the joint's bodies has fewer shapes.
     void refilterJointPair(vrBody* body1, vrBody* body2);
 
@@ -140,6 +150,7 @@ private:
     vrBody* groundBody_ = nullptr;
     vrContactFilter* contactFilter_ = nullptr;
     vrContactListener* contactListener_ = nullptr;
+    bool notifying_ = false;                        // a destruction listener runs
     std::vector<std::unique_ptr<vrBody>> bodies_;   // ownership; the order lives in bodyList_
     std::vector<std::unique_ptr<vrJoint>> joints_;  // ownership; the order lives in jointList_
     // Reused from step to step, so that a steady world steps without allocating.

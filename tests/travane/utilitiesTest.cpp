@@ -96,10 +96,5 @@ TEST(KissTest, DifferentSeedsGiveDifferentSequences) {
     EXPECT_LT(same, 3);
 }
 
-TEST(PerformanceCounterTest, NeverRunsBackwards) {
-    const std::uint64_t first = performanceCounter();
-    EXPECT_GE(performanceCounter(), first);
-}
-
 }  // namespace
 }  // namespace travane

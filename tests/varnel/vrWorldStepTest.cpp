@@ -524,5 +524,31 @@ TEST(vrWorldStep, SteadyStepsAllocateNothing) {
     EXPECT_EQ(scope.count(), 0);
 }
 
+TEST(vrWorldStep, ContactsThatBeginAndEndAllocateNothingOnceWarm) {
+    // A row of balls bouncing on the ground: every bounce ends their contacts with it and the
+    // next landing makes them anew.
+    vrWorld world(bigBox(), vrVec2(0.0f, -10.0f), false);
+    addGround(world, 0.0f, 30.0f);
+    std::vector<vrBody*> balls;
+    for (int i = 0; i < 20; ++i) {
+        balls.push_back(addBall(
+            world, vrVec2(-10.0f + static_cast<float>(i), 1.0f + 0.1f * static_cast<float>(i)),
+            0.4f, {1.0f, 0.3f, 1.0f}));
+    }
+    auto bounceCycle = [&] {
+        int ended = 0;
+        for (int i = 0; i < 120; ++i) {
+            const std::int32_t before = world.contactCount;
+            world.step(dt, 10, 8);
+            ended += before > world.contactCount ? 1 : 0;
+        }
+        return ended;
+    };
+    ASSERT_GT(bounceCycle(), 0);  // the pool and the tables grow to their size
+    qk::test::AllocationCounter scope;
+    EXPECT_GT(bounceCycle(), 0);
+    EXPECT_EQ(scope.count(), 0);
+}
+
 }  // namespace
 }  // namespace varnel

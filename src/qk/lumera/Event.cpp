@@ -10,13 +10,16 @@ GlobalHandlerTable::Entry* GlobalHandlerTable::find(const EventClass& cls) {
     return nullptr;
 }
 
-void GlobalHandlerTable::add(const EventClass& cls, Handler h) {
+void GlobalHandlerTable::add(const EventClass& cls, Handler h) { add(cls, Owner(), std::move(h)); }
+
+void GlobalHandlerTable::add(const EventClass& cls, Owner owner, Handler h) {
+    Slot slot{std::move(h), std::move(owner)};
     if (Entry* entry = find(cls)) {
-        entry->list.push_back(std::move(h));
+        entry->list.push_back(std::move(slot));
         return;
     }
     entries_.push_back(Entry{&cls, {}});
-    entries_.back().list.push_back(std::move(h));
+    entries_.back().list.push_back(std::move(slot));
 }
 
 std::size_t GlobalHandlerTable::count(const EventClass& cls) const {
@@ -25,7 +28,7 @@ std::size_t GlobalHandlerTable::count(const EventClass& cls) const {
     return 0;
 }
 
-void GlobalHandlerTable::restore(const EventClass& cls, std::vector<Handler>&& kept) {
+void GlobalHandlerTable::restore(const EventClass& cls, std::vector<Slot>&& kept) {
     if (kept.empty()) return;
     if (Entry* entry = find(cls)) {
         entry->list.insert(entry->list.end(), std::make_move_iterator(kept.begin()),
@@ -41,7 +44,7 @@ void GlobalHandlerTable::dispatch(Event& e) {
         if (entry == nullptr) continue;
         // The list leaves the table while it runs, so handlers may install handlers (for this
         // class too) without touching the one being called.
-        std::vector<Handler> taken = std::move(entry->list);
+        std::vector<Slot> taken = std::move(entry->list);
         entries_.erase(entries_.begin() + (entry - entries_.data()));
 
         // Handlers that are not done move to the front of taken, in order.
@@ -49,7 +52,7 @@ void GlobalHandlerTable::dispatch(Event& e) {
         std::size_t i = 0;
         try {
             for (; i < taken.size(); ++i) {
-                if (taken[i](e)) continue;
+                if (taken[i].handler(e)) continue;
                 if (kept != i) taken[kept] = std::move(taken[i]);
                 ++kept;
             }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -176,22 +177,32 @@ public:
     float seconds;  // since the previous time update
 };
 
-// Handlers that are not tied to a widget (pop-ups, drags in progress), keyed by event class.
-// A handler answers true when it is done, which removes it; false keeps it installed.
-// Every class of an event's chain is visited, nearest first, so a handler for MouseEvent
-// sees every mouse event.
+// Handlers that are not tied to a widget's own table (pop-ups, drags in progress), keyed by
+// event class. A handler answers true when it is done, which removes it; false keeps it
+// installed. Every class of an event's chain is visited, nearest first, so a handler for
+// MouseEvent sees every mouse event.
+//
+// A handler bound to an object (a button's press, the window drag) is installed with that
+// object as its owner: the table holds a shared reference to it until the handler is done, so
+// the object outlives a rebuild of the widget tree that drops it while the handler waits.
 class GlobalHandlerTable {
 public:
     using Handler = std::function<bool(Event&)>;
+    using Owner = std::shared_ptr<const void>;
 
     // Appends h to the list of cls. Safe while a dispatch runs: an entry added for a class
     // already visited runs from the next dispatch.
     void add(const EventClass& cls, Handler h);
+    // The same, keeping owner alive for as long as h stays installed.
+    void add(const EventClass& cls, Owner owner, Handler h);
 
     template <class E, class F>
     void add(F&& f) {
-        add(E::eventClassInfo,
-            Handler([fn = std::forward<F>(f)](Event& e) { return fn(static_cast<E&>(e)); }));
+        add(E::eventClassInfo, Owner(), wrap<E>(std::forward<F>(f)));
+    }
+    template <class E, class F>
+    void add(Owner owner, F&& f) {
+        add(E::eventClassInfo, std::move(owner), wrap<E>(std::forward<F>(f)));
     }
 
     // Runs the handlers for e and removes those that answered true. An error from a handler
@@ -203,14 +214,23 @@ public:
     bool empty() const noexcept { return entries_.empty(); }
 
 private:
+    struct Slot {
+        Handler handler;
+        Owner owner;
+    };
     struct Entry {
         const EventClass* cls;
-        std::vector<Handler> list;
+        std::vector<Slot> list;
     };
+
+    template <class E, class F>
+    static Handler wrap(F&& f) {
+        return Handler([fn = std::forward<F>(f)](Event& e) { return fn(static_cast<E&>(e)); });
+    }
 
     Entry* find(const EventClass& cls);
     // Puts kept back for cls: after the handlers installed meanwhile, if any.
-    void restore(const EventClass& cls, std::vector<Handler>&& kept);
+    void restore(const EventClass& cls, std::vector<Slot>&& kept);
 
     std::vector<Entry> entries_;
 };

@@ -7,6 +7,7 @@
 #include "dynload/freetype/ft.hpp"
 #include "qk/core/Format.hpp"
 #include "qk/lumera/Config.hpp"
+#include "qk/lumera/Context.hpp"
 #include "qk/lumera/FontRenderer.hpp"
 #include "qk/lumera/IconCache.hpp"
 #include "qk/lumera/Vfs.hpp"
@@ -515,6 +516,8 @@ void FontMngr::useVfs(VfsFolder* folder) {
     folder_ = disk_.get();
 }
 
+void FontMngr::clear() { cache_.clear(); }
+
 Font& FontMngr::getFont(const std::string& face, int size) {
     startFreeType();
     FontKey key{face, size};
@@ -526,7 +529,8 @@ Font& FontMngr::getFont(const std::string& face, int size) {
 }
 
 FontMngr& fontMngr() {
-    static FontMngr mngr;
+    // Faces come through the GUI's virtual folder, whichever folder the context holds then.
+    static FontMngr mngr(&guiFolder());
     return mngr;
 }
 

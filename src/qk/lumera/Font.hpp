@@ -169,6 +169,8 @@ public:
     // The cached font, made on first request. Starts FreeType on first use.
     Font& getFont(const std::string& face, int size);
     void useVfs(VfsFolder* folder);
+    // Drops every cached font, while FreeType is still loaded (the module's finaliser).
+    void clear();
 
 private:
     std::unique_ptr<DiskFolder> disk_;
@@ -176,7 +178,8 @@ private:
     std::map<FontKey, std::unique_ptr<Font>> cache_;
 };
 
-// The program's font manager, made on first use.
+// The program's font manager, made on first use; it reads faces through the GUI context's
+// virtual folder (gui().vfs()).
 FontMngr& fontMngr();
 
 // Loads FreeType and initialises it, once.

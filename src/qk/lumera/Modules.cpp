@@ -1,5 +1,6 @@
 #include "qk/lumera/Modules.hpp"
 
+#include "qk/lumera/Font.hpp"
 #include "qk/lumera/Layout.hpp"
 #include "qk/lumera/Widget.hpp"
 #include "qk/lumera/WidgetFactory.hpp"
@@ -31,6 +32,8 @@ void addLumeraModules(qk::Startup& s) {
     s.add("qk.lumera.Layout", &registerLayoutTypes);
     s.add("qk.lumera.WidgetFactory", &registerCoreWidgets);
     addWidgetModules(s);
+    // The program's fonts go before FreeType is unloaded: a face is closed through it.
+    s.add("qk.lumera.Font", nullptr, [] { fontMngr().clear(); });
 }
 
 }  // namespace qk::lumera

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "qk/core/Format.hpp"
+#include "qk/lumera/Context.hpp"
 #include "qk/lumera/GuiRenderer.hpp"
 #include "qk/lumera/WidgetProp.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
@@ -10,13 +11,6 @@
 namespace qk::lumera {
 
 namespace {
-
-WidgetContext* theContext = nullptr;
-
-WidgetContext& requireContext(std::string_view what) {
-    if (theContext == nullptr) throwLumeraException("{}: there is no GUI context", what);
-    return *theContext;
-}
 
 void appendVec(std::string& out, vec2 v) {
     out += '[';
@@ -28,10 +22,18 @@ void appendVec(std::string& out, vec2 v) {
 
 }  // namespace
 
-WidgetContext* currentWidgetContext() noexcept { return theContext; }
-void setCurrentWidgetContext(WidgetContext* context) noexcept { theContext = context; }
-
 Widget* asWidget(IWidget* w) noexcept { return dynamic_cast<Widget*>(w); }
+
+std::shared_ptr<Widget> sharedWidget(IWidget& w) {
+    Widget* widget = asWidget(&w);
+    std::shared_ptr<Widget> shared = widget != nullptr ? widget->weak_from_this().lock() : nullptr;
+    if (!shared)
+        throwLumeraException(
+            "A {} that the GUI keeps must be made with makeWidget: the GUI holds it by shared "
+            "reference",
+            dottedTypeName(typeid(w)));
+    return shared;
+}
 
 Widget::Widget() {
     // Bound through the virtual table, so a subclass's override is the handler that runs.
@@ -192,10 +194,9 @@ std::string Widget::dumpTree(std::string_view indent) {
 }
 
 Widget& Widget::open(std::string_view subName) {
-    WidgetContext& ctx = requireContext("open");
     if (treeNode == nullptr)
         throwLumeraException("open: the {} is not in the widget tree", fullClassName());
-    ctx.openNode(*treeNode, subName);
+    gui().openNode(*treeNode, subName);
     return *this;
 }
 
@@ -204,15 +205,15 @@ Widget& Widget::openWith(const std::function<void()>& action) {
     try {
         if (action) action();
     } catch (...) {
-        requireContext("openWith").close();
+        gui().close();
         throw;
     }
-    requireContext("openWith").close();
+    gui().close();
     return *this;
 }
 
 Widget& Widget::grabFocus() {
-    requireContext("grabFocus").requestFocus(*this);
+    gui().requestFocus(*this);
     return *this;
 }
 

@@ -15,8 +15,9 @@
 //   focus chain) hold shared references, which a widget hands out for itself
 //   (shared_from_this), so that a widget dropped from the tree stays valid while they hold it.
 //   Global handlers bound to a widget (a button's press, the window drag, the menus) outlive
-//   a rebuild of the tree too: the global table holds a shared reference to the widget, or
-//   drops the widget's handlers when the widget goes. A widget leaves its parent's child list
+//   a rebuild of the tree too: install them with the widget as their owner
+//   (globalHandlers.add<E>(shared_from_this(), handler)), and the global table holds a shared
+//   reference to the widget until the handler is done. A widget leaves its parent's child list
 //   when it is destroyed, and a container clears its children's parent when it is destroyed,
 //   so no plain link outlives what it points to.
 //   A widget owns its shape, its layout, its layout attribute cache and its effective style;
@@ -46,22 +47,11 @@ class GuiRenderer;
 class Widget;
 class WidgetTree;
 
-// The parts of the GUI context that widgets call into; the context installs itself.
-class WidgetContext {
-public:
-    virtual ~WidgetContext() = default;
-    // Makes node, through its widget's child container for subName, the current container.
-    virtual void openNode(WidgetTree& node, std::string_view subName) = 0;
-    virtual void close() = 0;
-    virtual void requestFocus(IWidget& w) = 0;
-};
-
-// The program's context; null when there is none.
-WidgetContext* currentWidgetContext() noexcept;
-void setCurrentWidgetContext(WidgetContext* context) noexcept;
-
 // The Widget behind an interface; null stays null.
 Widget* asWidget(IWidget* w) noexcept;
+// A shared reference to a widget made by makeWidget, for lists kept beyond one call; one
+// made otherwise raises LumeraException naming its class.
+std::shared_ptr<Widget> sharedWidget(IWidget& w);
 
 class Widget : public IWidget, public std::enable_shared_from_this<Widget> {
 public:
@@ -111,7 +101,10 @@ public:
     void addChild(IWidget& w) override;
     virtual bool hasChild(IWidget& w);
     virtual std::string dumpTree(std::string_view indent);
+    // Makes this widget's node, through its child container for subName, the GUI context's
+    // current container (GuiContext::openNode).
     virtual Widget& open(std::string_view subName);
+    // open(""), the action, then the context's close, also when the action raises.
     virtual Widget& openWith(const std::function<void()>& action);
     IWidget* getChildContainer(std::string_view name) override;
     virtual Rect childClipRect() const { return noClipRect; }
@@ -181,6 +174,7 @@ public:
     const std::vector<TStyle>& styleRecords() const { return styleStates.records(); }
 
     virtual bool hasCompletedFrame() const { return frameCompleted; }
+    // Makes this widget and its ancestors the GUI context's focus chain.
     virtual Widget& grabFocus();
 
     // The dotted, namespace-qualified name of the object's class.

@@ -39,6 +39,19 @@ inline constexpr float maxLinearVelocity = 200.0f;
 inline constexpr float maxLinearVelocitySquared = maxLinearVelocity * maxLinearVelocity;
 inline constexpr float maxAngularVelocity = 250.0f;
 inline constexpr float maxAngularVelocitySquared = maxAngularVelocity * maxAngularVelocity;
+// Speeds no stable solve reaches (ten thousand times the largest speeds above): a body the
+// constraint solve gave more has diverged, and is held there so that it stays finite.
+inline constexpr float runawayLinearVelocity = 1e4f * maxLinearVelocity;
+inline constexpr float runawayLinearVelocitySquared = runawayLinearVelocity * runawayLinearVelocity;
+inline constexpr float runawayAngularVelocity = 1e4f * maxAngularVelocity;
+inline constexpr float runawayAngularVelocitySquared =
+    runawayAngularVelocity * runawayAngularVelocity;
+// Likewise for one position correction of a joint: ten thousand times the largest ones.
+inline constexpr float runawayCorrection = 1e4f * maxLinearCorrection;
+inline constexpr float runawayCorrectionSquared = runawayCorrection * runawayCorrection;
+inline constexpr float runawayAngularCorrection = 1e4f * maxAngularCorrection;
+inline constexpr float runawayAngularCorrectionSquared =
+    runawayAngularCorrection * runawayAngularCorrection;
 
 // ---- Sleeping ------------------------------------------------------------------------------
 

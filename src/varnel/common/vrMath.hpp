@@ -8,6 +8,13 @@
 
 namespace varnel {
 
+// 1/k, or 0 for a k of 0 or so small (a subnormal) that its inverse is not finite: an effective
+// mass of nothing gives no impulse rather than infinities.
+inline float invOrZero(float k) {
+    const float inverse = k != 0.0f ? 1.0f / k : 0.0f;
+    return std::isfinite(inverse) ? inverse : 0.0f;
+}
+
 struct vrVec2 {
     float x = 0.0f;
     float y = 0.0f;

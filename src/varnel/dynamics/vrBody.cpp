@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qk/core/Format.hpp"
+
 #include "varnel/collision/nbody/vrBroadPhase.hpp"
 #include "varnel/collision/shapes/vrEdge.hpp"
 #include "varnel/collision/shapes/vrFluidParticle.hpp"
+#include "varnel/common/vrChecks.hpp"
 #include "varnel/common/vrConstants.hpp"
 #include "varnel/dynamics/joints/vrJoint.hpp"
 #include "varnel/vrWorld.hpp"
@@ -25,6 +28,28 @@ vrVec2 unitDirection(vrVec2 a, vrVec2 b) {
 }
 
 const char* const foldedChain = "Edge chain folds back on itself";
+
+// What mass data comes to must be finite too: a mass or inertia too small for its inverse to
+// be (a subnormal), or a centre that overflows when placed, would poison the solvers.
+void checkMassResult(const char* operation, float invMass, float invI, vrVec2 center) {
+    if (!std::isfinite(invMass) || !std::isfinite(invI) || !center.isValid()) {
+        throw vrInvalidValueException(qk::format(
+            "{}: mass properties give inverse mass {}, inverse inertia {} and centre ({}, {}), "
+            "which must be finite",
+            operation, valueText(invMass), valueText(invI), valueText(center.x),
+            valueText(center.y)));
+    }
+}
+
+// Finite input can still place a body out of the floats' range.
+void checkPlaced(const char* operation, const vrTransform& transform, vrVec2 center) {
+    if (!transform.position.isValid() || !center.isValid()) {
+        throw vrInvalidValueException(
+            qk::format("{}: the body's origin ({}, {}) and centre ({}, {}) must be finite",
+                       operation, valueText(transform.position.x), valueText(transform.position.y),
+                       valueText(center.x), valueText(center.y)));
+    }
+}
 
 }  // namespace
 
@@ -62,10 +87,15 @@ vrBody::vrBody(const vrBodyDef& def, vrWorld* world)
     sweep.a0 = sweep.a = def.angle;
     sweep.t0 = 1.0f;
 
-    mass_ = def.massData.mass;
-    if (mass_ > 0.0f) invMass_ = 1.0f / mass_;
-    if ((flags & fixedRotationFlag) == 0) I = def.massData.I;
+    // A mass or inertia of 0 or less is none: kept as 0, since the position pass scales by
+    // the mass itself.
+    if (def.massData.mass > 0.0f) {
+        mass_ = def.massData.mass;
+        invMass_ = 1.0f / mass_;
+    }
+    if ((flags & fixedRotationFlag) == 0 && def.massData.I > 0.0f) I = def.massData.I;
     if (I > 0.0f) invI = 1.0f / I;
+    checkMassResult("createBody", invMass_, invI, sweep.c);
     isStatic = invMass_ == 0.0f && invI == 0.0f;
 }
 
@@ -112,7 +142,7 @@ void vrBody::unlink(vrShape* shape) {
 }
 
 vrShape* vrBody::createShape(const vrShapeDef& def) {
-    if (locked()) return nullptr;
+    if (locked() || world_->isNotifyingDestruction()) return nullptr;
     if (def.type == edgeShape) return createEdgeChain(def);
     std::unique_ptr<vrShape> shape = vrShape::create(def);
     vrShape* s = shape.get();
@@ -171,7 +201,7 @@ vrShape* vrBody::createEdgeChain(const vrShapeDef& def) {
 }
 
 void vrBody::destroyShape(vrShape* shape) {
-    if (locked() || !shape) return;
+    if (locked() || world_->isNotifyingDestruction() || !shape) return;
     unlink(shape);
 }
 
@@ -192,63 +222,88 @@ void vrBody::updateStatic() {
 
 void vrBody::setMass(const vrMassData& massData) {
     if (locked()) return;
-    invMass_ = 0.0f;
-    I = 0.0f;
-    invI = 0.0f;
-    mass_ = massData.mass;
-    if (mass_ > 0.0f) invMass_ = 1.0f / mass_;
-    if ((flags & fixedRotationFlag) == 0) I = massData.I;
-    if (I > 0.0f) invI = 1.0f / I;
+    checkFinite("setMass", "mass", massData.mass);
+    checkFinite("setMass", "centre of mass", massData.center);
+    checkFinite("setMass", "inertia", massData.I);
+    // As at creation, a mass or inertia of 0 or less is none.
+    const float mass = massData.mass > 0.0f ? massData.mass : 0.0f;
+    const float invMass = mass > 0.0f ? 1.0f / mass : 0.0f;
+    const float inertia = (flags & fixedRotationFlag) == 0 && massData.I > 0.0f ? massData.I : 0.0f;
+    const float invInertia = inertia > 0.0f ? 1.0f / inertia : 0.0f;
+    const vrVec2 center = mul(transform, massData.center);
+    checkMassResult("setMass", invMass, invInertia, center);
+    mass_ = mass;
+    invMass_ = invMass;
+    I = inertia;
+    invI = invInertia;
     sweep.localCenter = massData.center;
-    sweep.c0 = sweep.c = mul(transform, sweep.localCenter);
+    sweep.c0 = sweep.c = center;
     for (vrShape* s = shapeList_; s; s = s->next) s->updateSweepRadius(sweep.localCenter);
     updateStatic();
 }
 
 void vrBody::setMassFromShapes() {
     if (locked()) return;
-    mass_ = 0.0f;
-    invMass_ = 0.0f;
-    I = 0.0f;
-    invI = 0.0f;
+    float mass = 0.0f;
+    float invMass = 0.0f;
+    float inertia = 0.0f;
     vrVec2 center;
     for (vrShape* s = shapeList_; s; s = s->next) {
         vrMassData md;
         s->computeMass(md);
-        mass_ += md.mass;
+        mass += md.mass;
         center += md.mass * md.center;
-        I += md.I;
+        inertia += md.I;
     }
-    if (mass_ > 0.0f) {
-        invMass_ = 1.0f / mass_;
-        center = invMass_ * center;
+    if (mass > 0.0f) {
+        invMass = 1.0f / mass;
+        center = invMass * center;
     }
-    if (I > 0.0f && (flags & fixedRotationFlag) == 0) {
-        I -= mass_ * dot(center, center);  // from the body origin to the centre of mass
+    if (inertia > 0.0f && (flags & fixedRotationFlag) == 0) {
+        inertia -= mass * dot(center, center);  // from the body origin to the centre of mass
     } else {
-        I = 0.0f;
+        inertia = 0.0f;
     }
+    // Shapes far larger than any world overflow their sums: the body is left as it was.
+    if (!std::isfinite(mass) || !center.isValid() || !std::isfinite(inertia)) {
+        throw vrInvalidValueException(
+            qk::format("setMassFromShapes: the shapes' mass {}, centre ({}, {}) and inertia {} "
+                       "must be finite",
+                       mass, center.x, center.y, inertia));
+    }
+    const float invInertia = inertia > 0.0f ? 1.0f / inertia : 0.0f;
+    const vrVec2 placed = mul(transform, center);
+    checkMassResult("setMassFromShapes", invMass, invInertia, placed);
+    mass_ = mass;
+    invMass_ = invMass;
     // Rounding in the shift can leave nothing, or less than nothing, of a tiny inertia far from
     // the origin: such a body does not turn rather than turning with an infinite or negative
     // response.
-    if (I > 0.0f) {
-        invI = 1.0f / I;
+    if (inertia > 0.0f) {
+        I = inertia;
+        invI = invInertia;
     } else {
         I = 0.0f;
         invI = 0.0f;
     }
     sweep.localCenter = center;
-    sweep.c0 = sweep.c = mul(transform, center);
+    sweep.c0 = sweep.c = placed;
     for (vrShape* s = shapeList_; s; s = s->next) s->updateSweepRadius(sweep.localCenter);
     updateStatic();
 }
 
 bool vrBody::setTransform(vrVec2 position, float angle) {
     if (locked()) return false;
+    checkFinite("setTransform", "position", position);
+    checkFinite("setTransform", "angle", angle);
     if (isFrozen()) return false;
-    transform.position = position;
-    transform.R.setAngle(angle);
-    sweep.c0 = sweep.c = mul(transform, sweep.localCenter);
+    vrTransform placed;
+    placed.position = position;
+    placed.R.setAngle(angle);
+    const vrVec2 center = mul(placed, sweep.localCenter);
+    checkPlaced("setTransform", placed, center);
+    transform = placed;
+    sweep.c0 = sweep.c = center;
     sweep.a0 = sweep.a = angle;
     for (vrShape* s = shapeList_; s; s = s->next) {
         if (!s->synchronize(broadPhase(), transform, transform)) {
@@ -261,19 +316,48 @@ bool vrBody::setTransform(vrVec2 position, float angle) {
 }
 
 void vrBody::setPosition(vrVec2 point) {
+    checkFinite("setPosition", "position", point);
+    vrTransform placed;
+    placed.R.setAngle(sweep.a);
+    placed.position = point - mul(placed.R, sweep.localCenter);
+    checkPlaced("setPosition", placed, point);
+    transform = placed;
     sweep.c0 = sweep.c = point;
-    synchronizeTransform();
 }
 
 void vrBody::setAngle(float angle) {
+    checkFinite("setAngle", "angle", angle);
+    vrTransform placed;
+    placed.R.setAngle(angle);
+    placed.position = sweep.c - mul(placed.R, sweep.localCenter);
+    checkPlaced("setAngle", placed, sweep.c);
+    transform = placed;
     sweep.a0 = sweep.a = angle;
-    synchronizeTransform();
+}
+
+void vrBody::setLinearVelocity(vrVec2 velocity) {
+    checkFinite("setLinearVelocity", "velocity", velocity);
+    linearVelocity = velocity;
+}
+
+void vrBody::setAngularVelocity(float velocity) {
+    checkFinite("setAngularVelocity", "velocity", velocity);
+    angularVelocity = velocity;
 }
 
 void vrBody::applyForce(vrVec2 f, vrVec2 point) {
+    checkFinite("applyForce", "force", f);
+    checkFinite("applyForce", "point", point);
+    const vrVec2 newForce = force + f;
+    const float newTorque = torque + cross(point - sweep.c, f);
+    if (!newForce.isValid() || !std::isfinite(newTorque)) {
+        throw vrInvalidValueException(qk::format(
+            "applyForce: force ({}, {}) at ({}, {}) overflows the body's force or torque",
+            valueText(f.x), valueText(f.y), valueText(point.x), valueText(point.y)));
+    }
     if (isSleeping()) wakeUp();
-    force += f;
-    torque += cross(point - sweep.c, f);
+    force = newForce;
+    torque = newTorque;
 }
 
 void vrBody::applyParticleForce(const vrFluidParticle& particle) {
@@ -285,14 +369,33 @@ void vrBody::applyParticleForce(const vrFluidParticle& particle) {
 }
 
 void vrBody::applyTorque(float t) {
+    checkFinite("applyTorque", "torque", t);
+    if (!std::isfinite(torque + t)) {
+        throw vrInvalidValueException(
+            qk::format("applyTorque: torque {} overflows the body's torque", valueText(t)));
+    }
     if (isSleeping()) wakeUp();
     torque += t;
 }
 
 void vrBody::applyImpulse(vrVec2 impulse, vrVec2 point) {
+    checkFinite("applyImpulse", "impulse", impulse);
+    checkFinite("applyImpulse", "point", point);
+    // A static body is never moved: 0 x an overflowing lever arm is NaN.
+    if (isStatic) {
+        if (isSleeping()) wakeUp();
+        return;
+    }
+    const vrVec2 v = linearVelocity + invMass_ * impulse;
+    const float w = angularVelocity + invI * cross(point - sweep.c, impulse);
+    if (!v.isValid() || !std::isfinite(w)) {
+        throw vrInvalidValueException(qk::format(
+            "applyImpulse: impulse ({}, {}) at ({}, {}) overflows the body's velocity",
+            valueText(impulse.x), valueText(impulse.y), valueText(point.x), valueText(point.y)));
+    }
     if (isSleeping()) wakeUp();
-    linearVelocity += invMass_ * impulse;
-    angularVelocity += invI * cross(point - sweep.c, impulse);
+    linearVelocity = v;
+    angularVelocity = w;
 }
 
 vrVec2 vrBody::getWorldPoint(vrVec2 localPoint) const { return mul(transform, localPoint); }

@@ -1,11 +1,13 @@
 #pragma once
 // Rigid bodies. A world builds each body from a vrBodyDef and owns it; a body owns its shapes,
 // which it builds from shape definitions and keeps in its shape list, newest first.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "varnel/collision/shapes/vrShape.hpp"
+#include "varnel/common/vrConstants.hpp"
 #include "varnel/dynamics/vrBodyDef.hpp"
 
 namespace varnel {
@@ -48,16 +50,25 @@ public:
     // Nothing while the world is locked.
     void destroyShape(vrShape* shape);
     void setMass(const vrMassData& massData);
+    // Raises vrInvalidValueException, leaving the body as it was, when the shapes' sums are not
+    // finite.
     void setMassFromShapes();
     // False for a frozen body, while the world is locked (the body does not move), and when a
     // shape leaves the world box (the body is then frozen).
     bool setTransform(vrVec2 position, float angle);
     vrVec2 position() const { return transform.position; }  // the origin, not the centre of mass
     // Places the centre of mass at point. The body is teleported: the sweep starts there too.
+    // The setters and the apply operations raise vrInvalidValueException for a value that is
+    // not finite and leave the body as it was; so do setMass and setTransform.
     void setPosition(vrVec2 point);
     float angle() const { return sweep.a; }
     // Turns the body to angle, teleported like setPosition.
     void setAngle(float angle);
+    // The checked form of a write to linearVelocity or angularVelocity. A direct write is not
+    // checked; a non-finite velocity so written spreads to what the body touches, but never to
+    // a static body.
+    void setLinearVelocity(vrVec2 velocity);
+    void setAngularVelocity(float velocity);
     vrVec2 worldCenter() const { return sweep.c; }
     vrVec2 localCenter() const { return sweep.localCenter; }
     void applyForce(vrVec2 f, vrVec2 point);
@@ -95,6 +106,35 @@ public:
     // returns false as soon as one leaves the world box. A body without shapes yields false.
     bool synchronizeShapes();
     void synchronizeTransform();
+    // The solvers' changes to a body (velocities, then the sweep with the transform after it).
+    // A static body takes none: 0 x NaN is NaN, and nothing a dynamic body holds may reach the
+    // ground everything else rests on. Nor does any body take a change that is not finite, or
+    // a joint's position correction past ten thousand times the largest: only a solve gone
+    // unstable at the edge of the floats' precision makes those (see vrIsland's runaway hold),
+    // and such a solve then moves nothing.
+    void solverSetVelocity(vrVec2 v, float w) {
+        if (isStatic || !v.isValid() || !std::isfinite(w)) return;
+        linearVelocity = v;
+        angularVelocity = w;
+    }
+    void solverAddVelocity(vrVec2 dv, float dw) {
+        if (isStatic) return;
+        const vrVec2 v = linearVelocity + dv;
+        const float w = angularVelocity + dw;
+        if (!v.isValid() || !std::isfinite(w)) return;
+        linearVelocity = v;
+        angularVelocity = w;
+    }
+    void solverMove(vrVec2 dc, float da) {
+        if (isStatic) return;
+        if (!(dc.lengthSquared() <= runawayCorrectionSquared) ||
+            !(da * da <= runawayAngularCorrectionSquared)) {
+            return;
+        }
+        sweep.c += dc;
+        sweep.a += da;
+        synchronizeTransform();
+    }
     void advance(float t);
     // Decided by the first joint edge that leads to other: true when that joint keeps the two
     // bodies from colliding.

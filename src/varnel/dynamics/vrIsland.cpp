@@ -63,6 +63,21 @@ bool vrIsland::addJoint(vrJoint* joint) {
     return true;
 }
 
+void vrIsland::holdRunaways() {
+    for (std::int32_t i = 0; i < bodyCount; ++i) {
+        vrBody* b = bodies[static_cast<std::size_t>(i)];
+        if (b->isStatic) continue;
+        if (b->linearVelocity.lengthSquared() > runawayLinearVelocitySquared) {
+            b->linearVelocity.normalize();
+            b->linearVelocity *= runawayLinearVelocity;
+        }
+        if (b->angularVelocity * b->angularVelocity > runawayAngularVelocitySquared) {
+            b->angularVelocity =
+                b->angularVelocity < 0.0f ? -runawayAngularVelocity : runawayAngularVelocity;
+        }
+    }
+}
+
 void vrIsland::integratePositions(float dt) {
     for (std::int32_t i = 0; i < bodyCount; ++i) {
         vrBody* b = bodies[static_cast<std::size_t>(i)];
@@ -109,6 +124,7 @@ void vrIsland::solve(const vrTimeStep& step, vrVec2 gravity, bool allowSleep) {
         contactSolver.solveVelocityConstraints();
     }
     contactSolver.finalizeVelocityConstraints();
+    holdRunaways();
 
     integratePositions(dt);
 
@@ -164,6 +180,7 @@ void vrIsland::solveTOI(vrTimeStep subStep) {
             joints[static_cast<std::size_t>(i)]->solveVelocityConstraints(subStep);
         }
     }
+    holdRunaways();
     integratePositions(subStep.dt);
     for (std::int32_t it = 0; it < subStep.positionIterations; ++it) {
         const bool contactsOkay = contactSolver.solvePositionConstraints(toiBaumgarte);

@@ -51,6 +51,10 @@ public:
 
 private:
     void integratePositions(float dt);
+    // A solve gone unstable at the edge of the floats' precision (a long lever against small
+    // masses) grows a body's speed by a factor each step until it overflows. No simulation
+    // comes near these speeds: a body past them has diverged and is held at them, finite.
+    void holdRunaways();
 
     std::int32_t bodyCapacity_ = 0;
     std::int32_t contactCapacity_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -230,6 +231,27 @@ TEST(GlobalHandlers, AHandlerThatIsDoneIsGoneAndTheOthersKeepTheirOrder) {
     once.dispatch(e);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(once.empty());
+}
+
+TEST(GlobalHandlers, AnOwnerLivesUntilItsHandlerIsDone) {
+    GlobalHandlerTable table;
+    auto owner = std::make_shared<int>(7);
+    const std::weak_ptr<int> watch = owner;
+    int seen = 0;
+    // Bound to the owner through a plain pointer, as a widget's handler is bound to it.
+    table.add<MouseButtonEvent>(owner, [p = owner.get(), &seen](MouseButtonEvent& e) {
+        seen = *p;
+        return !e.pressed;
+    });
+    owner.reset();
+    MouseButtonEvent press(vec2(0, 0), true, 1);
+    table.dispatch(press);
+    EXPECT_EQ(seen, 7);
+    EXPECT_FALSE(watch.expired()) << "the handler is still waiting";
+    MouseButtonEvent release(vec2(0, 0), false, 1);
+    table.dispatch(release);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(table.empty());
 }
 
 TEST(GlobalHandlers, HandlersInstalledDuringADispatch) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "WidgetFakes.hpp"
+#include "qk/lumera/Context.hpp"
 #include "qk/lumera/Layout.hpp"
 #include "qk/lumera/WidgetProp.hpp"
 #include "qk/lumera/widgets/Group.hpp"
@@ -97,12 +98,12 @@ TEST_F(Factory, AConfigurationBuiltWidgetIsInTheTreeAtOnce) {
     EXPECT_EQ(d->treeNode, &node);
     EXPECT_TRUE(node.used && node.retained);
     // So it can open itself as a container before anything retrieved it.
-    struct Context final : WidgetContext {
-        Context() { setCurrentWidgetContext(this); }
-        ~Context() override { setCurrentWidgetContext(nullptr); }
-        void openNode(WidgetTree& n, std::string_view) override { opened = &n; }
-        void close() override {}
-        void requestFocus(IWidget&) override {}
+    struct Context final : GuiContext {
+        Context() { installGui(this); }
+        void openNode(WidgetTree& n, std::string_view subName) override {
+            opened = &n;
+            GuiContext::openNode(n, subName);
+        }
         WidgetTree* opened = nullptr;
     } context;
     d->openWith([] {});

@@ -10,6 +10,8 @@
 
 #include "WidgetFakes.hpp"
 #include "qk/lumera/Config.hpp"
+#include "qk/lumera/Context.hpp"
+#include "qk/lumera/WidgetTree.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
 #include "support/AllocationCounter.hpp"
 #include "support/lumera/LayoutPasses.hpp"
@@ -729,37 +731,55 @@ TEST(WidgetFrame, AWarmFrameAllocatesNothing) {
 // ---------------------------------------------------------------------------------------
 // Context, properties and property text
 
-class FakeContext final : public WidgetContext {
+// A context that writes down the opens, closes and focus requests widgets make of it.
+class LoggingContext final : public GuiContext {
 public:
-    FakeContext() { setCurrentWidgetContext(this); }
-    ~FakeContext() override { setCurrentWidgetContext(nullptr); }
+    LoggingContext() : before(installGui(this)) {}
+    ~LoggingContext() override { installGui(before); }
     void openNode(WidgetTree& node, std::string_view subName) override {
         log.push_back("open " + std::string(subName));
         lastNode = &node;
+        GuiContext::openNode(node, subName);
     }
-    void close() override { log.push_back("close"); }
-    void requestFocus(IWidget& w) override { focused = &w; }
+    void close() override {
+        log.push_back("close");
+        GuiContext::close();
+    }
+    void requestFocus(IWidget& w) override {
+        focused = &w;
+        GuiContext::requestFocus(w);
+    }
+    GuiContext* before;
     std::vector<std::string> log;
     WidgetTree* lastNode = nullptr;
     IWidget* focused = nullptr;
 };
 
 TEST(WidgetContextTest, OpenCloseAndFocusGoThroughTheContext) {
-    Widget w;
-    EXPECT_THROW(w.grabFocus(), LumeraException);  // no context yet
-    FakeContext ctx;
-    EXPECT_THROW(w.open("x"), LumeraException);        // not in the tree
-    auto* node = reinterpret_cast<WidgetTree*>(&ctx);  // only passed through, never read
-    w.treeNode = node;
-    EXPECT_EQ(&w.open("slot"), &w);
+    LoggingContext ctx;
+    const auto w = makeWidget<Widget>();
+    EXPECT_THROW(w->open("x"), LumeraException);  // not in the tree
+    WidgetTree node("n", nullptr);
+    node.setWidget(w);
+    EXPECT_EQ(&w->open(""), w.get());
+    ctx.close();
+    // A plain widget offers no child container other than itself.
+    EXPECT_THROW(w->open("slot"), LumeraException);
     int ran = 0;
-    w.openWith([&] { ++ran; });
-    EXPECT_THROW(w.openWith([] { throw std::runtime_error("boom"); }), std::runtime_error);
+    w->openWith([&] { ++ran; });
+    EXPECT_THROW(w->openWith([] { throw std::runtime_error("boom"); }), std::runtime_error);
     EXPECT_EQ(ran, 1);
-    EXPECT_EQ(ctx.log, (std::vector<std::string>{"open slot", "open ", "close", "open ", "close"}));
-    EXPECT_EQ(ctx.lastNode, node);
-    EXPECT_EQ(&w.grabFocus(), &w);
-    EXPECT_EQ(ctx.focused, &w);
+    EXPECT_EQ(ctx.log, (std::vector<std::string>{"open ", "close", "open slot", "open ", "close",
+                                                 "open ", "close"}));
+    EXPECT_EQ(ctx.lastNode, &node);
+    EXPECT_THROW(ctx.close(), LumeraException) << "every open was closed, also on the error";
+    EXPECT_EQ(&w->grabFocus(), w.get());
+    EXPECT_EQ(ctx.focused, w.get());
+    ASSERT_EQ(ctx.focusChain().size(), 1u);
+    EXPECT_EQ(ctx.focusChain()[0].get(), w.get());
+    // The context keeps its widgets by shared reference: a widget made otherwise is refused.
+    Widget onStack;
+    EXPECT_THROW(onStack.grabFocus(), LumeraException);
 }
 
 class WithProps : public Widget {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "varnel/common/vrChecks.hpp"
 #include "varnel/common/vrConstants.hpp"
 
 namespace varnel {
@@ -21,6 +22,8 @@ vrCircleDef::vrCircleDef(float density_, float radius_) : radius(radius_) {
 
 vrCircle::vrCircle(const vrCircleDef& def)
     : vrShape(def, circleShape), localPosition_(def.localPosition), radius_(def.radius) {
+    checkFinite("createShape", "circle position", localPosition_);
+    checkPositive("createShape", "radius", radius_);
     area = circleArea(radius_);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "varnel/common/vrChecks.hpp"
 #include "varnel/common/vrConstants.hpp"
 
 namespace varnel {
@@ -11,6 +12,8 @@ vrEdgeDef::vrEdgeDef() { type = edgeShape; }
 
 vrEdge::vrEdge(vrVec2 a, vrVec2 b, const vrEdgeDef& def)
     : vrShape(def, edgeShape), vertex1_(a), vertex2_(b) {
+    checkFinite("createShape", "vertex", a);
+    checkFinite("createShape", "vertex", b);
     direction_ = b - a;
     length_ = direction_.normalize();  // a zero-length edge keeps direction (0, 0)
     normal_ = vrVec2{direction_.y, -direction_.x};

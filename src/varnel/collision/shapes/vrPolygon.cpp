@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "varnel/common/vrChecks.hpp"
 #include "varnel/common/vrConstants.hpp"
 
 namespace varnel {
@@ -36,6 +37,7 @@ vrPolygon::vrPolygon(const vrPolyDef& def) : vrShape(def, polygonShape) {
     // Fewer than two vertices would divide by a zero area below, or read a vertex that does
     // not exist; two already fail the parallel-edge test, so these fail with it too.
     if (n < 2) throw vrShapeException(almostParallel);
+    for (const vrVec2& v : def.vertices) checkFinite("createShape", "vertex", v);
 
     vertexCount_ = static_cast<std::int32_t>(n);
     vertices_ = def.vertices;

@@ -6,6 +6,7 @@
 #include "varnel/collision/nbody/vrBroadPhase.hpp"
 #include "varnel/collision/shapes/vrCircle.hpp"
 #include "varnel/collision/shapes/vrPolygon.hpp"
+#include "varnel/common/vrChecks.hpp"
 #include "varnel/dynamics/vrBody.hpp"
 
 namespace varnel {
@@ -30,7 +31,11 @@ vrShape::vrShape(const vrShapeDef& def, vrShapeType kind)
       minY(nan),
       density(def.density),
       type_(kind),
-      isSensor_(def.isSensor) {}
+      isSensor_(def.isSensor) {
+    checkFinite("createShape", "friction", def.friction);
+    checkFinite("createShape", "restitution", def.restitution);
+    checkNotNegative("createShape", "density", def.density);
+}
 
 std::unique_ptr<vrShape> vrShape::create(const vrShapeDef& def) {
     switch (def.type) {

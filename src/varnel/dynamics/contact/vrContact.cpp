@@ -7,7 +7,81 @@
 #include "varnel/dynamics/vrBody.hpp"
 #include "varnel/vrWorldCallbacks.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VR_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VR_POOL_ASAN 1
+#endif
+#endif
+#ifdef VR_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace varnel {
+
+namespace {
+
+// Free blocks by size class (16 bytes a class), linked through their first word. A block that
+// waits for reuse is poisoned under the address sanitizer, so that a use after destruction is
+// still reported.
+class ContactPool {
+public:
+    void* take(std::size_t size) {
+        const std::size_t k = sizeClass(size);
+        if (k >= classCount) return ::operator new(size);
+        Free* block = free_[k];
+        if (!block) return ::operator new(k* granule);
+        unpoison(block, k * granule);
+        free_[k] = block->next;
+        return block;
+    }
+
+    void give(void* memory, std::size_t size) noexcept {
+        const std::size_t k = sizeClass(size);
+        if (k >= classCount) {
+            ::operator delete(memory);
+            return;
+        }
+        auto* block = static_cast<Free*>(memory);
+        block->next = free_[k];
+        free_[k] = block;
+        poison(block + 1, k * granule - sizeof(Free));
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    static constexpr std::size_t granule = 16;
+    static constexpr std::size_t classCount = 64;  // blocks up to 1 KiB
+
+    static std::size_t sizeClass(std::size_t size) { return (size + granule - 1) / granule; }
+#ifdef VR_POOL_ASAN
+    static void poison(void* p, std::size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
+    static void unpoison(void* p, std::size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+#else
+    static void poison(void*, std::size_t) {}
+    static void unpoison(void*, std::size_t) {}
+#endif
+
+    Free* free_[classCount] = {};
+};
+
+// One for the program: the engine runs on one thread, and a contact's memory is the same
+// whichever world made it.
+ContactPool& pool() {
+    static ContactPool instance;
+    return instance;
+}
+
+}  // namespace
+
+void* vrContact::operator new(std::size_t size) { return pool().take(size); }
+
+void vrContact::operator delete(void* memory, std::size_t size) noexcept {
+    pool().give(memory, size);
+}
 
 float mixFriction(const vrShape& s1, const vrShape& s2) {
     return std::sqrt(s1.friction * s2.friction);

@@ -2,6 +2,7 @@
 // The contact of one broad-phase pair of shapes: it keeps the pair's manifold from step to
 // step and links the two bodies for the island search. Each pair of shape kinds has its own
 // subclass, which runs the pair's collide routine in evaluate.
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -34,6 +35,10 @@ public:
 
     vrContact(vrShape* shape1, vrShape* shape2);
     virtual ~vrContact() = default;
+    // Contacts begin and end with their pairs, many in a step: their memory is kept for the
+    // next ones, of every kind, so that once the pool has grown a step allocates nothing.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
     vrContact(const vrContact&) = delete;
     vrContact& operator=(const vrContact&) = delete;
 
@@ -59,6 +64,7 @@ public:
     vrContactEdge node2;  // in body 2's list
     // Unique among the world's live contacts; the world's contact manager hands it out.
     std::uint32_t hashKey = 0;
+    std::uint32_t ownerSlot = 0;  // where the contact manager keeps it
 
 protected:
     // After the collide routine of a pair with at most one point and no usable id: the point

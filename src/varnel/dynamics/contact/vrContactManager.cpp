@@ -32,14 +32,40 @@ vrContactManager::vrContactManager(vrWorld* world_) : world(world_) {}
 
 vrContactManager::~vrContactManager() = default;
 
+bool vrContactManager::keyInUse(std::uint32_t key) const {
+    for (const auto& c : owned_) {
+        if (c && c->hashKey == key) return true;
+    }
+    return false;
+}
+
 vrContact* vrContactManager::adopt(std::unique_ptr<vrContact> contact) {
     // Keys come from a counter of this world; only after it wraps could one still be in use.
-    while (nextKey_ == 0 || owned_.count(nextKey_) != 0) ++nextKey_;
+    while (nextKey_ == 0 || (keysWrapped_ && keyInUse(nextKey_))) {
+        if (nextKey_ == 0) keysWrapped_ = true;
+        ++nextKey_;
+    }
     const std::uint32_t key = nextKey_++;
+    if (nextKey_ == 0) keysWrapped_ = true;
     contact->hashKey = key;
     vrContact* c = contact.get();
-    owned_.emplace(key, std::move(contact));
+    if (freeSlots_.empty()) {
+        c->ownerSlot = static_cast<std::uint32_t>(owned_.size());
+        owned_.push_back(std::move(contact));
+        // Room for the slot given back when this contact ends, so that ending allocates nothing.
+        freeSlots_.reserve(owned_.capacity());
+    } else {
+        c->ownerSlot = freeSlots_.back();
+        freeSlots_.pop_back();
+        owned_[c->ownerSlot] = std::move(contact);
+    }
     return c;
+}
+
+void vrContactManager::release(vrContact* c) {
+    const std::uint32_t slot = c->ownerSlot;
+    owned_[slot].reset();
+    freeSlots_.push_back(slot);
 }
 
 void* vrContactManager::pairAdded(void* proxyUserData1, void* proxyUserData2) {
@@ -105,8 +131,7 @@ void vrContactManager::pairRemoved(void*, void*, void* pairUserData) {
 }
 
 void vrContactManager::destroy(vrContact* c) {
-    auto owned = owned_.find(c->hashKey);
-    if (owned == owned_.end() || owned->second.get() != c) return;  // not one of ours
+    if (c->ownerSlot >= owned_.size() || owned_[c->ownerSlot].get() != c) return;  // not ours
     vrShape* s1 = c->shape1();
     vrShape* s2 = c->shape2();
     const bool fluid1 = s1->type() == fluidShape;
@@ -119,12 +144,12 @@ void vrContactManager::destroy(vrContact* c) {
             p1->removeNeighbor(p2);
             p2->removeNeighbor(p1);
         }
-        owned_.erase(owned);
+        release(c);
         return;
     }
     if (fluid1 || fluid2) {
         world->fluidContacts.erase(c->hashKey);
-        owned_.erase(owned);
+        release(c);
         return;
     }
 
@@ -146,7 +171,7 @@ void vrContactManager::destroy(vrContact* c) {
     if (c == world->contactList) world->contactList = c->next;
     unlinkEdge(c->node1, b1->contactList);
     unlinkEdge(c->node2, b2->contactList);
-    owned_.erase(owned);
+    release(c);
     --world->contactCount;
 }
 

@@ -3,8 +3,8 @@
 // collide, destroys it when the pair ends, and evaluates every contact once per step. It owns
 // every contact it makes.
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <vector>
 
 #include "varnel/collision/nbody/vrPairManager.hpp"
 #include "varnel/dynamics/contact/vrContactFactory.hpp"
@@ -35,8 +35,14 @@ private:
     // Takes ownership under a key no live contact holds.
     vrContact* adopt(std::unique_ptr<vrContact> contact);
 
-    std::map<std::uint32_t, std::unique_ptr<vrContact>> owned_;
+    // Each contact at its ownerSlot; freed slots are taken again first, so that the table
+    // stops growing once it holds as many contacts as the world ever had at once.
+    std::vector<std::unique_ptr<vrContact>> owned_;
+    std::vector<std::uint32_t> freeSlots_;
     std::uint32_t nextKey_ = 1;
+    bool keysWrapped_ = false;  // from then on a new key is checked against the live ones
+    bool keyInUse(std::uint32_t key) const;
+    void release(vrContact* contact);
 };
 
 }  // namespace varnel

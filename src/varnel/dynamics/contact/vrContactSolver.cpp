@@ -12,6 +12,9 @@ namespace {
 // The two-point matrix is used only while it is well conditioned.
 constexpr float maxConditionNumber = 100.0f;
 
+// A zero effective mass (a body of mass 0 but some inertia, pushed through its centre) gives
+// impulse 0 (invOrZero), as the joints do, rather than 1/0.
+
 }  // namespace
 
 vrContactSolver::vrContactSolver(const vrTimeStep& step_, vrContact* const* contacts,
@@ -67,17 +70,19 @@ void vrContactSolver::reset(const vrTimeStep& step_, vrContact* const* contacts,
             cp.separation = mp.separation;
             cp.localAnchor1 = mp.localPoint1;
             cp.localAnchor2 = mp.localPoint2;
-            cp.r1 = mul(b1->transform.R, mp.localPoint1 - b1->localCenter());
-            cp.r2 = mul(b2->transform.R, mp.localPoint2 - b2->localCenter());
+            cp.localArm1 = mp.localPoint1 - b1->localCenter();
+            cp.localArm2 = mp.localPoint2 - b2->localCenter();
+            cp.r1 = mul(b1->transform.R, cp.localArm1);
+            cp.r2 = mul(b2->transform.R, cp.localArm2);
 
             const float rn1 = cross(cp.r1, normal);
             const float rn2 = cross(cp.r2, normal);
-            cp.normalMass = 1.0f / (im1 + im2 + iI1 * rn1 * rn1 + iI2 * rn2 * rn2);
+            cp.normalMass = invOrZero(im1 + im2 + iI1 * rn1 * rn1 + iI2 * rn2 * rn2);
             cp.equalizedMass =
-                1.0f / (m1 * im1 + m2 * im2 + m1 * iI1 * rn1 * rn1 + m2 * iI2 * rn2 * rn2);
+                invOrZero(m1 * im1 + m2 * im2 + m1 * iI1 * rn1 * rn1 + m2 * iI2 * rn2 * rn2);
             const float rt1 = cross(cp.r1, tangent);
             const float rt2 = cross(cp.r2, tangent);
-            cp.tangentMass = 1.0f / (im1 + im2 + iI1 * rt1 * rt1 + iI2 * rt2 * rt2);
+            cp.tangentMass = invOrZero(im1 + im2 + iI1 * rt1 * rt1 + iI2 * rt2 * rt2);
 
             cp.velocityBias = 0.0f;
             if (cp.separation > 0.0f) {
@@ -124,10 +129,8 @@ void vrContactSolver::initVelocityConstraints(const vrTimeStep& step_) {
                 cp.normalImpulse *= step_.dtRatio;
                 cp.tangentImpulse *= step_.dtRatio;
                 const vrVec2 P = cp.normalImpulse * normal + cp.tangentImpulse * tangent;
-                b1->angularVelocity -= iI1 * cross(cp.r1, P);
-                b1->linearVelocity -= im1 * P;
-                b2->angularVelocity += iI2 * cross(cp.r2, P);
-                b2->linearVelocity += im2 * P;
+                b1->solverAddVelocity(-(im1 * P), -(iI1 * cross(cp.r1, P)));
+                b2->solverAddVelocity(im2 * P, iI2 * cross(cp.r2, P));
             }
         } else {
             for (std::int32_t j = 0; j < c.pointCount; ++j) {
@@ -227,10 +230,10 @@ void vrContactSolver::solveVelocityConstraints() {
             cp.tangentImpulse = newImpulse;
         }
 
-        b1->linearVelocity = v1;
-        b1->angularVelocity = w1;
-        b2->linearVelocity = v2;
-        b2->angularVelocity = w2;
+        // A static body takes nothing back: 0 x NaN is NaN, and what one body holds must not
+        // reach every other body resting on the same ground.
+        b1->solverSetVelocity(v1, w1);
+        b2->solverSetVelocity(v2, w2);
     }
 }
 
@@ -259,8 +262,8 @@ bool vrContactSolver::solvePositionConstraints(float baumgarteFactor) {
 
         for (std::int32_t j = 0; j < c.pointCount; ++j) {
             const vrContactConstraintPoint& cp = c.points[j];
-            const vrVec2 r1 = mul(b1->transform.R, cp.localAnchor1 - b1->localCenter());
-            const vrVec2 r2 = mul(b2->transform.R, cp.localAnchor2 - b2->localCenter());
+            const vrVec2 r1 = mul(b1->transform.R, cp.localArm1);
+            const vrVec2 r2 = mul(b2->transform.R, cp.localArm2);
             const vrVec2 p1 = b1->sweep.c + r1;
             const vrVec2 p2 = b2->sweep.c + r2;
             const float separation = dot(p2 - p1, normal) + cp.separation;
@@ -270,12 +273,25 @@ bool vrContactSolver::solvePositionConstraints(float baumgarteFactor) {
             const float impulse = -cp.equalizedMass * C;
             const vrVec2 P = impulse * normal;
 
-            b1->sweep.c -= im1 * P;
-            b1->sweep.a -= iI1 * cross(r1, P);
-            b1->synchronizeTransform();
-            b2->sweep.c += im2 * P;
-            b2->sweep.a += iI2 * cross(r2, P);
-            b2->synchronizeTransform();
+            // The next point reads the rotations; the origins only the pass's end needs.
+            if (!b1->isStatic) {
+                b1->sweep.c -= im1 * P;
+                b1->sweep.a -= iI1 * cross(r1, P);
+                b1->transform.R.setAngle(b1->sweep.a);
+            }
+            if (!b2->isStatic) {
+                b2->sweep.c += im2 * P;
+                b2->sweep.a += iI2 * cross(r2, P);
+                b2->transform.R.setAngle(b2->sweep.a);
+            }
+        }
+    }
+    // The origins from the rotations just made: what synchronizeTransform would give.
+    for (std::int32_t i = 0; i < constraintCount_; ++i) {
+        const vrContactConstraint& c = constraints_[static_cast<std::size_t>(i)];
+        for (vrBody* b : {c.body1, c.body2}) {
+            if (!b->isStatic)
+                b->transform.position = b->sweep.c - mul(b->transform.R, b->localCenter());
         }
     }
     return minSeparation >= -contactPositionTolerance;

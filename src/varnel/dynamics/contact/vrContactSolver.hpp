@@ -14,6 +14,9 @@ class vrContact;
 
 struct vrContactConstraintPoint {
     vrVec2 localAnchor1, localAnchor2;
+    // The anchors less the bodies' centres of mass (fixed within a step): the body-frame arms
+    // the position pass turns by the current rotations.
+    vrVec2 localArm1, localArm2;
     vrVec2 r1, r2;  // centre of mass to the point, world orientation
     float normalImpulse = 0.0f;
     float tangentImpulse = 0.0f;

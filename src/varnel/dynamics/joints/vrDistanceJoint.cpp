@@ -48,7 +48,8 @@ void vrDistanceJoint::initVelocityConstraints(vrTimeStep step) {
         const float omega = springFrequencyFactor * frequencyHz;
         const float d = 2.0f * mass * dampingRatio * omega;
         const float k = mass * omega * omega;
-        gamma = 1.0f / (step.dt * (d + step.dt * k));
+        // Neither body movable along the rod: the spring has no stiffness, and no pull.
+        gamma = invOrZero(step.dt * (d + step.dt * k));
         bias = C * step.dt * k * gamma;
         mass = invOrZero(invMass + gamma);
     }
@@ -56,10 +57,8 @@ void vrDistanceJoint::initVelocityConstraints(vrTimeStep step) {
     if (step.warmStarting) {
         impulse *= step.dtRatio;
         const vrVec2 P = impulse * u;
-        b1->linearVelocity -= b1->invMass() * P;
-        b1->angularVelocity -= b1->invI * cross(r1, P);
-        b2->linearVelocity += b2->invMass() * P;
-        b2->angularVelocity += b2->invI * cross(r2, P);
+        b1->solverAddVelocity(-(b1->invMass() * P), -(b1->invI * cross(r1, P)));
+        b2->solverAddVelocity(b2->invMass() * P, b2->invI * cross(r2, P));
     } else {
         impulse = 0.0f;
     }
@@ -77,10 +76,8 @@ void vrDistanceJoint::solveVelocityConstraints(vrTimeStep) {
     impulse += lambda;
 
     const vrVec2 P = lambda * u;
-    b1->linearVelocity -= b1->invMass() * P;
-    b1->angularVelocity -= b1->invI * cross(r1, P);
-    b2->linearVelocity += b2->invMass() * P;
-    b2->angularVelocity += b2->invI * cross(r2, P);
+    b1->solverAddVelocity(-(b1->invMass() * P), -(b1->invI * cross(r1, P)));
+    b2->solverAddVelocity(b2->invMass() * P, b2->invI * cross(r2, P));
 }
 
 bool vrDistanceJoint::solvePositionConstraints(float) {
@@ -98,12 +95,8 @@ bool vrDistanceJoint::solvePositionConstraints(float) {
     u = d;
 
     const vrVec2 P = lambda * u;
-    b1->sweep.c -= b1->invMass() * P;
-    b1->sweep.a -= b1->invI * cross(r1, P);
-    b2->sweep.c += b2->invMass() * P;
-    b2->sweep.a += b2->invI * cross(r2, P);
-    b1->synchronizeTransform();
-    b2->synchronizeTransform();
+    b1->solverMove(-(b1->invMass() * P), -(b1->invI * cross(r1, P)));
+    b2->solverMove(b2->invMass() * P, b2->invI * cross(r2, P));
     return std::fabs(C) < linearSlop;
 }
 

@@ -115,10 +115,10 @@ void vrGearJoint::initVelocityConstraints(vrTimeStep step) {
 
     if (step.warmStarting) {
         // Kept whole from step to step: the gear's impulse is not scaled by dtRatio.
-        b1->linearVelocity += (b1->invMass() * impulse) * J.linear1;
-        b1->angularVelocity += b1->invI * impulse * J.angular1;
-        b2->linearVelocity += (b2->invMass() * impulse) * J.linear2;
-        b2->angularVelocity += b2->invI * impulse * J.angular2;
+        b1->solverAddVelocity((b1->invMass() * impulse) * J.linear1,
+                              b1->invI * impulse * J.angular1);
+        b2->solverAddVelocity((b2->invMass() * impulse) * J.linear2,
+                              b2->invI * impulse * J.angular2);
     } else {
         impulse = 0.0f;
     }
@@ -131,10 +131,8 @@ void vrGearJoint::solveVelocityConstraints(vrTimeStep) {
                        dot(J.linear2, b2->linearVelocity) + J.angular2 * b2->angularVelocity;
     const float lambda = -mass * Cdot;
     impulse += lambda;
-    b1->linearVelocity += (b1->invMass() * lambda) * J.linear1;
-    b1->angularVelocity += b1->invI * lambda * J.angular1;
-    b2->linearVelocity += (b2->invMass() * lambda) * J.linear2;
-    b2->angularVelocity += b2->invI * lambda * J.angular2;
+    b1->solverAddVelocity((b1->invMass() * lambda) * J.linear1, b1->invI * lambda * J.angular1);
+    b2->solverAddVelocity((b2->invMass() * lambda) * J.linear2, b2->invI * lambda * J.angular2);
 }
 
 bool vrGearJoint::solvePositionConstraints(float) {
@@ -142,12 +140,8 @@ bool vrGearJoint::solvePositionConstraints(float) {
     vrBody* b2 = body2_;
     const float C = constant - (coordinate1() + ratio_ * coordinate2());
     const float lambda = -mass * C;
-    b1->sweep.c += (b1->invMass() * lambda) * J.linear1;
-    b1->sweep.a += b1->invI * lambda * J.angular1;
-    b2->sweep.c += (b2->invMass() * lambda) * J.linear2;
-    b2->sweep.a += b2->invI * lambda * J.angular2;
-    b1->synchronizeTransform();
-    b2->synchronizeTransform();
+    b1->solverMove((b1->invMass() * lambda) * J.linear1, b1->invI * lambda * J.angular1);
+    b2->solverMove((b2->invMass() * lambda) * J.linear2, b2->invI * lambda * J.angular2);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What every joint kind shares: the definition it is built from, the base class with its list
 // links and its two body-list nodes, and the passes the island solver drives.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -56,6 +57,8 @@ struct vrJointEdge {
     vrJointEdge* next = nullptr;
 };
 
+// A joint's solves change the velocities and poses of its dynamic bodies only: a static body
+// is never moved, whatever its partner holds.
 class vrJoint {
 public:
     // Builds the joint of the definition's kind; "Unknown joint type." for any other type.
@@ -98,9 +101,16 @@ protected:
     // direction in which neither body can move) gives no impulse rather than infinities.
     static vrVec2 solve22(const vrVec2& col1, const vrVec2& col2, const vrVec2& b);
     static vrVec3 solve33(const vrMat33& K, const vrVec3& b);
-    // 1/k, or 0 for an effective mass of nothing.
-    static float invOrZero(float k) { return k != 0.0f ? 1.0f / k : 0.0f; }
-    static float divOrZero(float a, float k) { return k != 0.0f ? a / k : 0.0f; }
+    // a/k, or 0 for an effective mass of nothing (1/k is invOrZero, vrMath.hpp).
+    static float divOrZero(float a, float k) {
+        const float x = k != 0.0f ? a / k : 0.0f;
+        return std::isfinite(x) ? x : 0.0f;
+    }
+    // A motor value left unset (NaN) in the definition of a joint whose motor is off: 0, so
+    // that enabling the motor later without setting it gives a motor that does nothing rather
+    // than NaN impulses. (Unset limits need no such care: against NaN no limit is ever
+    // reached.)
+    static float unsetAsZero(float value) { return value != value ? 0.0f : value; }
     // Moves state to where value stands against [lower, upper]; limits closer than tolerance
     // count as equal. True when the limit's accumulated impulse no longer applies.
     static bool trackLimit(vrLimitState& state, float value, float lower, float upper,
@@ -156,13 +166,17 @@ protected:
         : vrJoint(def),
           lowerTranslation(def.lowerTranslation),
           upperTranslation(def.upperTranslation),
-          maxMotorForce(motorLimit(def.maxMotorForce)),
-          motorSpeed_(def.motorSpeed),
+          maxMotorForce(motorLimit(unsetAsZero(def.maxMotorForce))),
+          motorSpeed_(unsetAsZero(def.motorSpeed)),
           enableLimit_(def.enableLimit),
           enableMotor_(def.enableMotor) {}
 
     // The largest motor force as stored: the value given, a negative one taken as 0.
     static float motorLimit(float force) { return force < 0.0f ? 0.0f : force; }
+    // The axis as the solvers need it: of unit length. One that is already, within rounding,
+    // stays exactly as given; a longer or shorter one would scale the rows and, at high
+    // iteration counts, drive the solve apart.
+    static vrVec2 unitAxis(vrVec2 axis);
     // One motor row: adds to the accumulated impulse, kept within +-maxImpulse, and returns
     // the part added.
     static float motorRow(float& accumulated, float mass, float speed, float Cdot,

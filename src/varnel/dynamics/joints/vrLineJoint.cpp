@@ -11,8 +11,8 @@ vrLineJoint::vrLineJoint(const vrLineJointDef& def)
     : vrSlidingJoint(def),
       localAnchor1(def.localAnchor1),
       localAnchor2(def.localAnchor2),
-      localXAxis1(def.localAxis1),
-      localYAxis1(-def.localAxis1.y, def.localAxis1.x) {}
+      localXAxis1(unitAxis(def.localAxis1)),
+      localYAxis1(-localXAxis1.y, localXAxis1.x) {}
 
 vrVec2 vrLineJoint::anchor1() const { return body1_->getWorldPoint(localAnchor1); }
 
@@ -74,10 +74,8 @@ void vrLineJoint::initVelocityConstraints(vrTimeStep step) {
         const vrVec2 P = impulse.x * perp + axial * axis;
         const float L1 = impulse.x * s1 + axial * a1;
         const float L2 = impulse.x * s2 + axial * a2;
-        b1->linearVelocity -= m1 * P;
-        b1->angularVelocity -= i1 * L1;
-        b2->linearVelocity += m2 * P;
-        b2->angularVelocity += i2 * L2;
+        b1->solverAddVelocity(-(m1 * P), -(i1 * L1));
+        b2->solverAddVelocity(m2 * P, i2 * L2);
     } else {
         impulse.setZero();
         motorImpulse = 0.0f;
@@ -88,10 +86,11 @@ void vrLineJoint::solveVelocityConstraints(vrTimeStep step) {
     vrBody* b1 = body1_;
     vrBody* b2 = body2_;
     const float m1 = invMass1, m2 = invMass2, i1 = invI1, i2 = invI2;
-    vrVec2& v1 = b1->linearVelocity;
-    vrVec2& v2 = b2->linearVelocity;
-    float& w1 = b1->angularVelocity;
-    float& w2 = b2->angularVelocity;
+    // Worked on copies: a static body takes nothing back.
+    vrVec2 v1 = b1->linearVelocity;
+    vrVec2 v2 = b2->linearVelocity;
+    float w1 = b1->angularVelocity;
+    float w2 = b2->angularVelocity;
 
     if (enableMotor_ && limitState != equalLimits) {
         const float Cdot = dot(axis, v2 - v1) + a2 * w2 - a1 * w1;
@@ -135,6 +134,8 @@ void vrLineJoint::solveVelocityConstraints(vrTimeStep step) {
         v2 += m2 * P;
         w2 += i2 * df * s2;
     }
+    b1->solverSetVelocity(v1, w1);
+    b2->solverSetVelocity(v2, w2);
 }
 
 bool vrLineJoint::solvePositionConstraints(float) {
@@ -182,12 +183,8 @@ bool vrLineJoint::solvePositionConstraints(float) {
     const vrVec2 P = lambda.x * perp + lambda.y * axis;
     const float L1 = lambda.x * s1 + lambda.y * a1;
     const float L2 = lambda.x * s2 + lambda.y * a2;
-    b1->sweep.c -= m1 * P;
-    b1->sweep.a -= i1 * L1;
-    b2->sweep.c += m2 * P;
-    b2->sweep.a += i2 * L2;
-    b1->synchronizeTransform();
-    b2->synchronizeTransform();
+    b1->solverMove(-(m1 * P), -(i1 * L1));
+    b2->solverMove(m2 * P, i2 * L2);
 
     return linearError <= linearSlop;
 }

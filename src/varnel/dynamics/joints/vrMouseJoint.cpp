@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "varnel/common/vrChecks.hpp"
 #include "varnel/dynamics/vrBody.hpp"
 
 namespace varnel {
@@ -31,11 +32,15 @@ vrVec2 vrMouseJoint::reactionForce(float inv_dt) const { return inv_dt * impulse
 float vrMouseJoint::reactionTorque(float) const { return 0.0f; }
 
 void vrMouseJoint::setTarget(vrVec2 point) {
+    checkFinite("setTarget", "target", point);
     if (body2_->isSleeping()) body2_->wakeUp();
     target = point;
 }
 
-void vrMouseJoint::setAnchor(vrVec2 point) { localAnchor = body2_->getLocalPoint(point); }
+void vrMouseJoint::setAnchor(vrVec2 point) {
+    checkFinite("setAnchor", "anchor", point);
+    localAnchor = body2_->getLocalPoint(point);
+}
 
 void vrMouseJoint::initVelocityConstraints(vrTimeStep step) {
     vrBody* b = body2_;
@@ -47,7 +52,8 @@ void vrMouseJoint::initVelocityConstraints(vrTimeStep step) {
     const float omega = springFrequencyFactor * frequencyHz;
     const float d = 2.0f * M * dampingRatio * omega;
     const float k = M * omega * omega;
-    gamma = 1.0f / (dt * (d + dt * k));
+    // A body that lost its mass after creation gives the spring no stiffness: no pull.
+    gamma = invOrZero(dt * (d + dt * k));
     beta = dt * k * gamma;
 
     const vrVec2 r = mul(b->transform.R, localAnchor - b->localCenter());
@@ -60,12 +66,16 @@ void vrMouseJoint::initVelocityConstraints(vrTimeStep step) {
 
     C = b->sweep.c + r - target;
 
-    b->angularVelocity *= mouseAngularDamping;
+    if (!b->isStatic) {
+        b->angularVelocity *= mouseAngularDamping;
+    }
 
     // Carried over whatever the warm-starting flag says.
     impulse *= step.dtRatio;
-    b->linearVelocity += m * impulse;
-    if (!ignoreRotation) b->angularVelocity += i * cross(r, impulse);
+    if (!b->isStatic) {
+        b->linearVelocity += m * impulse;
+        if (!ignoreRotation) b->angularVelocity += i * cross(r, impulse);
+    }
 }
 
 void vrMouseJoint::solveVelocityConstraints(vrTimeStep step) {
@@ -84,8 +94,10 @@ void vrMouseJoint::solveVelocityConstraints(vrTimeStep step) {
     }
     lambda = impulse - old;
 
-    b->linearVelocity += m * lambda;
-    if (!ignoreRotation) b->angularVelocity += i * cross(r, lambda);
+    if (!b->isStatic) {
+        b->linearVelocity += m * lambda;
+        if (!ignoreRotation) b->angularVelocity += i * cross(r, lambda);
+    }
 }
 
 bool vrMouseJoint::solvePositionConstraints(float) { return true; }

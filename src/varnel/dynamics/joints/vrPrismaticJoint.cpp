@@ -11,8 +11,8 @@ vrPrismaticJoint::vrPrismaticJoint(const vrPrismaticJointDef& def)
     : vrSlidingJoint(def),
       localAnchor1_(def.localAnchor1),
       localAnchor2_(def.localAnchor2),
-      localXAxis1_(def.localAxis1),
-      localYAxis1_(-def.localAxis1.y, def.localAxis1.x),
+      localXAxis1_(unitAxis(def.localAxis1)),
+      localYAxis1_(-localXAxis1_.y, localXAxis1_.x),
       referenceAngle(def.referenceAngle) {}
 
 vrVec2 vrPrismaticJoint::anchor1() const { return body1_->getWorldPoint(localAnchor1_); }
@@ -83,10 +83,8 @@ void vrPrismaticJoint::initVelocityConstraints(vrTimeStep step) {
         const vrVec2 P = impulse.x * perp + axial * axis;
         const float L1 = impulse.x * s1 + impulse.y + axial * a1;
         const float L2 = impulse.x * s2 + impulse.y + axial * a2;
-        b1->linearVelocity -= m1 * P;
-        b1->angularVelocity -= i1 * L1;
-        b2->linearVelocity += m2 * P;
-        b2->angularVelocity += i2 * L2;
+        b1->solverAddVelocity(-(m1 * P), -(i1 * L1));
+        b2->solverAddVelocity(m2 * P, i2 * L2);
     } else {
         impulse.setZero();
         motorImpulse = 0.0f;
@@ -97,10 +95,11 @@ void vrPrismaticJoint::solveVelocityConstraints(vrTimeStep step) {
     vrBody* b1 = body1_;
     vrBody* b2 = body2_;
     const float m1 = invMass1, m2 = invMass2, i1 = invI1, i2 = invI2;
-    vrVec2& v1 = b1->linearVelocity;
-    vrVec2& v2 = b2->linearVelocity;
-    float& w1 = b1->angularVelocity;
-    float& w2 = b2->angularVelocity;
+    // Worked on copies: a static body takes nothing back.
+    vrVec2 v1 = b1->linearVelocity;
+    vrVec2 v2 = b2->linearVelocity;
+    float w1 = b1->angularVelocity;
+    float w2 = b2->angularVelocity;
 
     if (enableMotor_ && limitState != equalLimits) {
         const float Cdot = dot(axis, v2 - v1) + a2 * w2 - a1 * w1;
@@ -151,6 +150,8 @@ void vrPrismaticJoint::solveVelocityConstraints(vrTimeStep step) {
         v2 += m2 * P;
         w2 += i2 * L2;
     }
+    b1->solverSetVelocity(v1, w1);
+    b2->solverSetVelocity(v2, w2);
 }
 
 bool vrPrismaticJoint::solvePositionConstraints(float) {
@@ -206,12 +207,8 @@ bool vrPrismaticJoint::solvePositionConstraints(float) {
     const vrVec2 P = lambda.x * perp + lambda.z * axis;
     const float L1 = lambda.x * s1 + lambda.y + lambda.z * a1;
     const float L2 = lambda.x * s2 + lambda.y + lambda.z * a2;
-    b1->sweep.c -= m1 * P;
-    b1->sweep.a -= i1 * L1;
-    b2->sweep.c += m2 * P;
-    b2->sweep.a += i2 * L2;
-    b1->synchronizeTransform();
-    b2->synchronizeTransform();
+    b1->solverMove(-(m1 * P), -(i1 * L1));
+    b2->solverMove(m2 * P, i2 * L2);
 
     return linearError <= linearSlop && angularError <= angularSlop;
 }

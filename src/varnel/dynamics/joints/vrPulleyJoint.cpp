@@ -104,10 +104,8 @@ void vrPulleyJoint::initVelocityConstraints(vrTimeStep step) {
         limitImpulse2 *= step.dtRatio;
         const vrVec2 P1 = -(impulse + limitImpulse1) * u1;
         const vrVec2 P2 = (-ratio_ * impulse - limitImpulse2) * u2;
-        b1->linearVelocity += m1 * P1;
-        b1->angularVelocity += i1 * cross(r1, P1);
-        b2->linearVelocity += m2 * P2;
-        b2->angularVelocity += i2 * cross(r2, P2);
+        b1->solverAddVelocity(m1 * P1, i1 * cross(r1, P1));
+        b2->solverAddVelocity(m2 * P2, i2 * cross(r2, P2));
     } else {
         impulse = 0.0f;
         limitImpulse1 = 0.0f;
@@ -133,10 +131,8 @@ void vrPulleyJoint::solveVelocityConstraints(vrTimeStep) {
         lambda = impulse - old;
         const vrVec2 P1 = -lambda * u1;
         const vrVec2 P2 = (-ratio_ * lambda) * u2;
-        b1->linearVelocity += m1 * P1;
-        b1->angularVelocity += i1 * cross(r1, P1);
-        b2->linearVelocity += m2 * P2;
-        b2->angularVelocity += i2 * cross(r2, P2);
+        b1->solverAddVelocity(m1 * P1, i1 * cross(r1, P1));
+        b2->solverAddVelocity(m2 * P2, i2 * cross(r2, P2));
     }
 
     // One rope held at its longest.
@@ -148,8 +144,7 @@ void vrPulleyJoint::solveVelocityConstraints(vrTimeStep) {
         const float old = limitImpulse;
         limitImpulse = std::max(0.0f, old + lambda);
         const vrVec2 P = -(limitImpulse - old) * u;
-        b->linearVelocity += m * P;
-        b->angularVelocity += i * cross(r, P);
+        b->solverAddVelocity(m * P, i * cross(r, P));
     };
     if (limitState1 == atUpperLimit) pullRope(b1, m1, i1, r1, u1, limitMass1, limitImpulse1);
     if (limitState2 == atUpperLimit) pullRope(b2, m2, i2, r2, u2, limitMass2, limitImpulse2);
@@ -176,12 +171,8 @@ bool vrPulleyJoint::solvePositionConstraints(float) {
         const float lambda = -pulleyMass * C;
         const vrVec2 P1 = -lambda * u1;
         const vrVec2 P2 = (-ratio_ * lambda) * u2;
-        b1->sweep.c += m1 * P1;
-        b1->sweep.a += i1 * cross(r1, P1);
-        b2->sweep.c += m2 * P2;
-        b2->sweep.a += i2 * cross(r2, P2);
-        b1->synchronizeTransform();
-        b2->synchronizeTransform();
+        b1->solverMove(m1 * P1, i1 * cross(r1, P1));
+        b2->solverMove(m2 * P2, i2 * cross(r2, P2));
     }
 
     // One rope pulled back to its longest.
@@ -195,9 +186,7 @@ bool vrPulleyJoint::solvePositionConstraints(float) {
         C = vrClamp(C + linearSlop, -maxLinearCorrection, 0.0f);
         const float lambda = -limitMass * C;
         const vrVec2 P = -lambda * u;
-        b->sweep.c += m * P;
-        b->sweep.a += i * cross(r, P);
-        b->synchronizeTransform();
+        b->solverMove(m * P, i * cross(r, P));
     };
     if (limitState1 == atUpperLimit)
         holdRope(b1, m1, i1, localAnchor1_, s1, maxLength1, limitMass1, u1);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "varnel/common/vrChecks.hpp"
 #include "varnel/dynamics/vrBody.hpp"
 
 namespace varnel {
@@ -11,8 +12,8 @@ vrRevoluteJoint::vrRevoluteJoint(const vrRevoluteJointDef& def)
       localAnchor1_(def.localAnchor1),
       localAnchor2_(def.localAnchor2),
       enableMotor_(def.enableMotor),
-      maxMotorTorque(def.maxMotorTorque),
-      motorSpeed_(def.motorSpeed),
+      maxMotorTorque(unsetAsZero(def.maxMotorTorque)),
+      motorSpeed_(unsetAsZero(def.motorSpeed)),
       enableLimit_(def.enableLimit),
       referenceAngle(def.referenceAngle),
       lowerAngle(def.lowerAngle),
@@ -42,6 +43,8 @@ void vrRevoluteJoint::enableLimit(bool flag) {
 }
 
 void vrRevoluteJoint::setLimits(float lower, float upper) {
+    checkFinite("setLimits", "lower", lower);
+    checkFinite("setLimits", "upper", upper);
     wakeBodies();
     lowerAngle = lower;
     upperAngle = upper;
@@ -53,11 +56,13 @@ void vrRevoluteJoint::enableMotor(bool flag) {
 }
 
 void vrRevoluteJoint::setMotorSpeed(float speed) {
+    checkFinite("setMotorSpeed", "speed", speed);
     wakeBodies();
     motorSpeed_ = speed;
 }
 
 void vrRevoluteJoint::setMaxMotorTorque(float torque) {
+    checkFinite("setMaxMotorTorque", "torque", torque);
     wakeBodies();
     maxMotorTorque = torque;
 }
@@ -96,10 +101,8 @@ void vrRevoluteJoint::initVelocityConstraints(vrTimeStep step) {
         impulse *= step.dtRatio;
         motorImpulse *= step.dtRatio;
         const vrVec2 P(impulse.x, impulse.y);
-        b1->linearVelocity -= m1 * P;
-        b1->angularVelocity -= i1 * (cross(r1, P) + motorImpulse + impulse.z);
-        b2->linearVelocity += m2 * P;
-        b2->angularVelocity += i2 * (cross(r2, P) + motorImpulse + impulse.z);
+        b1->solverAddVelocity(-(m1 * P), -(i1 * (cross(r1, P) + motorImpulse + impulse.z)));
+        b2->solverAddVelocity(m2 * P, i2 * (cross(r2, P) + motorImpulse + impulse.z));
     } else {
         impulse.setZero();
         motorImpulse = 0.0f;
@@ -119,8 +122,12 @@ void vrRevoluteJoint::solveVelocityConstraints(vrTimeStep step) {
         const float maxImpulse = step.dt * maxMotorTorque;
         motorImpulse = vrClamp(old + lambda, -maxImpulse, maxImpulse);
         lambda = motorImpulse - old;
-        b1->angularVelocity -= i1 * lambda;
-        b2->angularVelocity += i2 * lambda;
+        if (!b1->isStatic) {
+            b1->angularVelocity -= i1 * lambda;
+        }
+        if (!b2->isStatic) {
+            b2->angularVelocity += i2 * lambda;
+        }
     }
 
     const vrVec2 r1 = mul(b1->transform.R, localAnchor1_ - b1->localCenter());
@@ -153,19 +160,15 @@ void vrRevoluteJoint::solveVelocityConstraints(vrTimeStep step) {
         }
 
         const vrVec2 P(lambda.x, lambda.y);
-        b1->linearVelocity -= m1 * P;
-        b1->angularVelocity -= i1 * (cross(r1, P) + lambda.z);
-        b2->linearVelocity += m2 * P;
-        b2->angularVelocity += i2 * (cross(r2, P) + lambda.z);
+        b1->solverAddVelocity(-(m1 * P), -(i1 * (cross(r1, P) + lambda.z)));
+        b2->solverAddVelocity(m2 * P, i2 * (cross(r2, P) + lambda.z));
     } else {
         const vrVec2 lambda =
             solve22(vrVec2(mass.col1.x, mass.col1.y), vrVec2(mass.col2.x, mass.col2.y), -Cdot1);
         impulse.x += lambda.x;
         impulse.y += lambda.y;
-        b1->linearVelocity -= m1 * lambda;
-        b1->angularVelocity -= i1 * cross(r1, lambda);
-        b2->linearVelocity += m2 * lambda;
-        b2->angularVelocity += i2 * cross(r2, lambda);
+        b1->solverAddVelocity(-(m1 * lambda), -(i1 * cross(r1, lambda)));
+        b2->solverAddVelocity(m2 * lambda, i2 * cross(r2, lambda));
     }
 }
 
@@ -196,10 +199,14 @@ bool vrRevoluteJoint::solvePositionConstraints(float) {
             C = vrClamp(C - angularSlop, 0.0f, maxAngularCorrection);
             limitImpulse = -motorMass * C;
         }
-        b1->sweep.a -= i1 * limitImpulse;
-        b2->sweep.a += i2 * limitImpulse;
-        b1->synchronizeTransform();
-        b2->synchronizeTransform();
+        if (!b1->isStatic) {
+            b1->sweep.a -= i1 * limitImpulse;
+            b1->synchronizeTransform();
+        }
+        if (!b2->isStatic) {
+            b2->sweep.a += i2 * limitImpulse;
+            b2->synchronizeTransform();
+        }
     }
 
     const vrVec2 r1 = mul(b1->transform.R, localAnchor1_ - b1->localCenter());
@@ -210,8 +217,12 @@ bool vrRevoluteJoint::solvePositionConstraints(float) {
     // Pulled far apart: first close half the gap by the masses alone.
     if (C.lengthSquared() > revolutePinStretchSquared) {
         const vrVec2 lambda = invOrZero(m1 + m2) * -C;
-        b1->sweep.c -= 0.5f * m1 * lambda;
-        b2->sweep.c += 0.5f * m2 * lambda;
+        if (!b1->isStatic) {
+            b1->sweep.c -= 0.5f * m1 * lambda;
+        }
+        if (!b2->isStatic) {
+            b2->sweep.c += 0.5f * m2 * lambda;
+        }
         C = b2->sweep.c + r2 - b1->sweep.c - r1;
     }
 
@@ -219,12 +230,8 @@ bool vrRevoluteJoint::solvePositionConstraints(float) {
                       -i1 * r1.x * r1.y - i2 * r2.x * r2.y);
     const vrVec2 col2(col1.y, m1 + m2 + i1 * r1.x * r1.x + i2 * r2.x * r2.x);
     const vrVec2 lambda = solve22(col1, col2, -C);
-    b1->sweep.c -= m1 * lambda;
-    b1->sweep.a -= i1 * cross(r1, lambda);
-    b2->sweep.c += m2 * lambda;
-    b2->sweep.a += i2 * cross(r2, lambda);
-    b1->synchronizeTransform();
-    b2->synchronizeTransform();
+    b1->solverMove(-(m1 * lambda), -(i1 * cross(r1, lambda)));
+    b2->solverMove(m2 * lambda, i2 * cross(r2, lambda));
 
     return positionError <= linearSlop && angularError <= angularSlop;
 }

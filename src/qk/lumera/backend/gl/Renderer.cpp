@@ -10,6 +10,7 @@
 #include "qk/core/Output.hpp"
 #include "qk/image/CachedLoader.hpp"
 #include "qk/image/DevilLoader.hpp"
+#include "qk/lumera/Context.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
 #include "qk/utils/Memory.hpp"
 #include "qk/zof/GLWrap.hpp"
@@ -275,7 +276,7 @@ void Renderer::prepareStyleImage() {
     ImageStyle* image = currentStyle->image.get().get();
     if (!image || image->texture || image->loadFailed) return;
 
-    imageLoader->useVfs(folder_);
+    imageLoader->useVfs(folder_ != nullptr ? folder_ : &guiFolder());
     const qk::ImageRequest rgba{qk::ImageFormat::RGBA};
     const std::shared_ptr<qk::Image> loaded = imageLoader->load(image->file, &rgba);
     const qk::ImagePlane* plane = rgbaPlane(loaded.get());

@@ -72,7 +72,8 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // The folder style images are read through (not owned). Null: the file system.
+    // The folder style images are read through (not owned). Null, the default: the GUI
+    // context's virtual folder.
     void useVfs(qk::Folder* folder);
 
     // GuiRenderer

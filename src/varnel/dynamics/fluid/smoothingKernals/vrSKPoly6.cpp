@@ -9,7 +9,7 @@ namespace varnel {
 vrSKPoly6::vrSKPoly6(float h) : vrSmoothingKernel(h) { computeFactor(); }
 
 void vrSKPoly6::computeFactor() {
-    const long double h = smoothingLength;
+    const long double h = static_cast<long double>(smoothingLength);
     factor = static_cast<float>(315.0L / (64.0L * pi * std::pow(h, 9.0L)));
 }
 

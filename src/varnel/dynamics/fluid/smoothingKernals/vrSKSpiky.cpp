@@ -9,7 +9,7 @@ namespace varnel {
 vrSKSpiky::vrSKSpiky(float h) : vrSmoothingKernel(h) { computeFactor(); }
 
 void vrSKSpiky::computeFactor() {
-    const long double h = smoothingLength;
+    const long double h = static_cast<long double>(smoothingLength);
     factor = static_cast<float>(15.0L / (pi * std::pow(h, 6.0L)));
 }
 

@@ -9,7 +9,7 @@ namespace varnel {
 vrSKViscosity::vrSKViscosity(float h) : vrSmoothingKernel(h) { computeFactor(); }
 
 void vrSKViscosity::computeFactor() {
-    const long double h = smoothingLength;
+    const long double h = static_cast<long double>(smoothingLength);
     factor = static_cast<float>(15.0L / (2.0L * pi * h * h * h));
 }
 

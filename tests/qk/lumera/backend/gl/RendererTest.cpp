@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qk/image/Loader.hpp"
+#include "qk/lumera/Context.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
 #include "qk/zof/testing/NoOpGL.hpp"
 #include "qk/zof/testing/RecordingGL.hpp"
@@ -705,6 +706,20 @@ TEST_F(StyleImageTest, AnImageIsLoadedOnceAndPlacedInTheCache) {
     EXPECT_EQ(fake.count("TexSubImage2D"), 1u) << "one upload";
     EXPECT_EQ(fake.count("DrawArrays"), 3u);
     EXPECT_EQ(occurrences(err, "Could not load"), 0u) << err;
+}
+
+TEST_F(StyleImageTest, WithoutAFolderOfItsOwnImagesComeThroughTheGuisFolder) {
+    const std::vector<imagetest::Rgba> red(4 * 2, {255, 0, 0, 255});
+    dir.write("red.bmp", imagetest::bmp24(4, 2, red));
+    GuiContext context;
+    GuiContext* before = installGui(&context);
+    context.setVfsRoot(dir.path().string());
+    r.useVfs(nullptr);
+    const Style s = withImage("red.bmp");
+    const std::string err = threeFrames({&s});
+    installGui(before);
+    EXPECT_NE(s.image.get()->texture, nullptr) << err;
+    EXPECT_EQ(s.image.get()->size, vec2i(4, 2));
 }
 
 TEST_F(StyleImageTest, UnreadableImagesAreReportedOnceAndDrawnWithout) {
