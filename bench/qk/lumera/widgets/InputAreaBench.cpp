@@ -7,9 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "qk/lumera/Font.hpp"
+#include "qk/lumera/Context.hpp"
 #include "qk/lumera/Modules.hpp"
-#include "qk/lumera/Vfs.hpp"
 #include "qk/lumera/widgets/InputArea.hpp"
 
 namespace {
@@ -21,8 +20,7 @@ std::shared_ptr<InputArea> fieldAtTheEndOf(std::size_t n) {
     static const bool started = [] {
         addLumeraModules(qk::startup());
         qk::startup().initAll();
-        static DiskFolder folder(QK_TEST_FONTS);
-        fontMngr().useVfs(&folder);
+        gui().mountDir(QK_TEST_FONTS);
         return true;
     }();
     (void)started;

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "WidgetDriver.hpp"
 #include "qk/lumera/Font.hpp"
-#include "qk/lumera/Vfs.hpp"
 #include "qk/lumera/WidgetProp.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
+#include "support/lumera/InputInjector.hpp"
 #include "support/lumera/RecordingRenderer.hpp"
 
 namespace qk::lumera {
@@ -39,14 +40,10 @@ std::string shown(const InputArea& a) {
     return out;
 }
 
+// A field of its own, 400 pixels wide, in the mono face, and events delivered to it directly
+// as the input dispatch would on the way up. The driver's context serves the faces.
 class InputAreaTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { fontMngr().useVfs(&faces()); }
-    static DiskFolder& faces() {
-        static DiskFolder folder(QK_TEST_FONTS);
-        return folder;
-    }
-
     InputAreaTest() {
         area->fontFace(mono);
         area->overrideSizeForFrame(vec2(400, 15));
@@ -103,8 +100,8 @@ protected:
     }
     std::vector<std::int32_t> run() const { return {area->visibleStart, area->visibleEnd}; }
 
-    RecordingRenderer r;
-    test::CurrentFontRenderer current{&r};
+    test::WidgetDriver d;
+    RecordingRenderer& r = d.renderer;
     std::shared_ptr<InputArea> area = makeWidget<InputArea>();
 };
 
@@ -149,8 +146,8 @@ TEST_F(InputAreaTest, TheKeyTable) {
         std::uint32_t mods;
         const char* after;
     };
-    const KeySym a = keySymOf('a'), b = keySymOf('b'), d = keySymOf('d'), e = keySymOf('e'),
-                 f = keySymOf('f');
+    const KeySym ka = keySymOf('a'), kb = keySymOf('b'), kd = keySymOf('d'), ke = keySymOf('e'),
+                 kf = keySymOf('f');
     const Case cases[] = {
         {"foo bar|", KeySym::Left, none, 0, "foo ba|r"},
         {"foo bar|", KeySym::Left, none, shift, "foo ba|r^"},
@@ -163,14 +160,14 @@ TEST_F(InputAreaTest, TheKeyTable) {
         {"fo|o bar", KeySym::Home, none, 0, "|foo bar"},
         {"fo|o bar", KeySym::End, none, 0, "foo bar|"},
         {"fo|o bar", KeySym::End, none, shift, "fo^o bar|"},
-        {"fo|o bar", a, 1, control, "|foo bar"},  // to the start, selecting nothing
-        {"fo|o bar", e, 5, control, "foo bar|"},
-        {"fo|o bar", b, 2, control, "f|oo bar"},
-        {"foo ba|r", b, none, alt, "foo |bar"},
-        {"fo|o bar", f, 6, control, "foo| bar"},
-        {"|foo bar", f, none, alt, "foo| bar"},
-        {"fo|o bar", d, 4, control, "fo| bar"},
-        {"|foo bar", d, none, alt, "| bar"},
+        {"fo|o bar", ka, 1, control, "|foo bar"},  // to the start, selecting nothing
+        {"fo|o bar", ke, 5, control, "foo bar|"},
+        {"fo|o bar", kb, 2, control, "f|oo bar"},
+        {"foo ba|r", kb, none, alt, "foo |bar"},
+        {"fo|o bar", kf, 6, control, "foo| bar"},
+        {"|foo bar", kf, none, alt, "foo| bar"},
+        {"fo|o bar", kd, 4, control, "fo| bar"},
+        {"|foo bar", kd, none, alt, "| bar"},
         {"foo bar|", KeySym::Delete, none, 0, "foo bar|"},
         {"fo|o bar", KeySym::Delete, none, 0, "fo| bar"},
         {"f^oo| bar", KeySym::Delete, none, 0, "f| bar"},
@@ -182,9 +179,9 @@ TEST_F(InputAreaTest, TheKeyTable) {
         {"f|oo^ bar", KeySym::BackSpace, none, 0, "f| bar"},
         {"foo|", keySymOf('x'), 'x', 0, "foox|"},
         {"f^oo| bar", keySymOf('x'), 'x', 0, "fx| bar"},  // typing replaces the selection
-        {"fo|o", a, 'a', 0, "foa|o"},
-        {"fo|o", a, 'a', alt, "foa|o"},  // Alt-a is no binding: its character goes in
-        {"fo|o", b, 'B', shift, "foB|o"},
+        {"fo|o", ka, 'a', 0, "foa|o"},
+        {"fo|o", ka, 'a', alt, "foa|o"},  // Alt-a is no binding: its character goes in
+        {"fo|o", kb, 'B', shift, "foB|o"},
         {"foo|", KeySym::Return, '\r', 0, "foo\r|"},  // control characters go in unchanged
         {"foo|", KeySym::Tab, '\t', 0, "foo\t|"},
         {"foo|", KeySym::Escape, 0x1B, 0, "foo\x1B|"},
@@ -655,6 +652,147 @@ TEST_F(InputAreaTest, EditStateOfAnyValueNeverReadsOutsideTheText) {
         EXPECT_EQ(area->text().find_first_not_of(U"wx"), std::u32string::npos);
         r.clearLog();
     }
+}
+
+// Fields in a configured tree, with frames and scripted input records: main (0, 0)-(80, 30)
+// holds field (0, 0)-(80, 15) and, below it, styled, whose style has a text-input part.
+class InputAreaFrames : public ::testing::Test {
+protected:
+    InputAreaFrames() {
+        d.useConfig(R"(
+new Group main {
+    new InputArea field { fontFace = "DejaVuSansMono.ttf"; size = 80 15; }
+    new InputArea styled {
+        fontFace = "DejaVuSansMono.ttf";
+        size = 80 15;
+        style.normal = { textInput = { caretColor = green; } }
+    }
+})");
+        d.quietFrame();
+    }
+
+    InputArea& area(const char* name = "field") {
+        return dynamic_cast<InputArea&>(*d.gui.root()->find(std::string("main.") + name));
+    }
+    void frame(double seconds = 0.01) { d.quietFrame({}, seconds); }
+    // A left click at (x, y), delivered in one frame.
+    void clickAt(int x, int y) {
+        in.move(x, y).press().release();
+        frame();
+    }
+    void typeKeys(std::string_view s) {
+        for (const char c : s) {
+            in.key(keySymOf(c), true, static_cast<unsigned char>(c))
+                .key(keySymOf(c), false, static_cast<unsigned char>(c));
+        }
+        frame();
+    }
+    void typeKey(KeySym k, std::uint32_t mods = 0) {
+        in.key(k, true, none, mods).key(k, false, none, mods);
+        frame();
+    }
+    // Whether the last frame drew the caret of the field, and in which colour.
+    std::string caretDrawn(const char* name = "field") {
+        const Widget* w = &area(name);
+        std::string colour = "none";
+        std::string out = "none";
+        for (const test::Call& c : d.renderer.calls) {
+            if (c.widget != w) continue;
+            if (c.op == Op::Color) colour = d.renderer.describe(c);
+            if (c.op == Op::DisableTexturing) out = "";
+            if (c.op == Op::Rect && out.empty()) out = colour;
+        }
+        d.renderer.clearLog();
+        return out;
+    }
+
+    test::WidgetDriver d;
+    test::InputInjector in{d.gui};
+};
+
+TEST_F(InputAreaFrames, TheFocusingClickSelectsAllAndTheNextOnePlacesTheCaret) {
+    d.gui.setProperty<std::string>("main.field.text", "foo bar");
+    EXPECT_FALSE(d.gui.getProperty<bool>("main.field.hasFocus"));
+    clickAt(13, 7);
+    EXPECT_TRUE(d.gui.getProperty<bool>("main.field.hasFocus"));
+    EXPECT_EQ(shown(area()), "^foo bar|");
+    clickAt(13, 7);  // between the middles of o (12) and o (20)
+    EXPECT_EQ(shown(area()), "fo|o bar");
+    clickAt(3, 7);
+    EXPECT_EQ(shown(area()), "|foo bar");
+    // The focus moves to the other field; a click on empty space takes it from both.
+    clickAt(13, 22);
+    EXPECT_FALSE(area().hasFocus());
+    EXPECT_TRUE(area("styled").hasFocus());
+    clickAt(200, 200);
+    EXPECT_FALSE(area("styled").hasFocus());
+}
+
+TEST_F(InputAreaFrames, TypingEditsAndTheWordKeysOfFooBar) {
+    clickAt(5, 7);
+    typeKeys("foo bar");
+    EXPECT_EQ(shown(area()), "foo bar|");
+    typeKey(KeySym::Left, control);
+    EXPECT_EQ(shown(area()), "foo |bar");
+    typeKey(KeySym::End);
+    in.key(KeySym::BackSpace, true, none, alt).key(KeySym::BackSpace, false, none, alt);
+    frame();
+    EXPECT_EQ(d.gui.getProperty<std::string>("main.field.text"), "foo ");
+    EXPECT_EQ(area().caret, 4);
+    // Typing over a selection replaces it.
+    in.key(KeySym::Shift_L, true, none, shift);
+    in.key(KeySym::Home, true, none, shift).key(KeySym::Home, false, none, shift);
+    in.key(KeySym::Shift_L, false, none, shift);
+    frame();
+    EXPECT_EQ(shown(area()), "|foo ^");
+    typeKeys("z");
+    EXPECT_EQ(shown(area()), "z|");
+    // Setting the text starts editing afresh.
+    d.gui.setProperty<std::string>("main.field.text", "new text");
+    EXPECT_EQ(shown(area()), "|new text");
+}
+
+TEST_F(InputAreaFrames, AHeldKeyRepeatsUntilItsReleaseOtherModifiersOrTheLossOfTheFocus) {
+    clickAt(5, 7);
+    const auto hold = [&](double seconds) {
+        for (double t = 0; t + 0.005 < seconds; t += 0.01) frame(0.01);
+        return d.gui.getProperty<std::string>("main.field.text");
+    };
+    in.key(keySymOf('x'), true, 'x');
+    EXPECT_EQ(hold(0.49), "x");  // the press frame and 48 more
+    EXPECT_EQ(hold(0.07), "xx");
+    in.key(keySymOf('y'), false, 'y');  // another key, the same modifiers
+    EXPECT_EQ(hold(0.05), "xxx");
+    in.key(KeySym::Shift_L, false, none, shift);  // other modifiers
+    EXPECT_EQ(hold(1.0), "xxx");
+
+    in.key(keySymOf('x'), true, 'x');
+    EXPECT_EQ(hold(0.56), "xxxxx");
+    in.move(200, 200).press().release();  // the focus goes
+    EXPECT_EQ(hold(1.0), "xxxxx");
+}
+
+TEST_F(InputAreaFrames, WithoutATextInputStyleTheCaretBlinksRedEveryTenthOfASecond) {
+    clickAt(5, 7);  // 0.01 s of blinking in its time update
+    std::vector<std::string> seen{caretDrawn()};
+    for (int i = 0; i < 6; ++i) {
+        frame(0.04);
+        seen.push_back(caretDrawn());
+    }
+    const std::string red = "color [1.00, 0.00, 0.00, 1.00]";
+    EXPECT_EQ(seen, (std::vector<std::string>{red, red, red, "none", "none", "none", red}));
+}
+
+TEST_F(InputAreaFrames, WithATextInputStyleTheCaretBlinksAtItsRateInItsColour) {
+    clickAt(5, 22);
+    std::vector<std::string> seen{caretDrawn("styled")};
+    for (int i = 0; i < 8; ++i) {
+        frame(0.25);
+        seen.push_back(caretDrawn("styled"));
+    }
+    const std::string green = "color [0.00, 1.00, 0.00, 1.00]";
+    EXPECT_EQ(seen, (std::vector<std::string>{green, green, green, green, "none", "none", "none",
+                                              "none", green}));
 }
 
 }  // namespace
