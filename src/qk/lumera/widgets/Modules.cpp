@@ -1,6 +1,7 @@
 #include "qk/lumera/widgets/Modules.hpp"
 
 #include "qk/lumera/WidgetFactory.hpp"
+#include "qk/lumera/widgets/Input.hpp"
 #include "qk/lumera/widgets/InputArea.hpp"
 
 namespace qk::lumera {
@@ -12,6 +13,8 @@ void registerWidgetLibrary() {
     // Text input.
     InputArea::registerProperties();
     registerWidgetType("InputArea", widgetCreator<InputArea>());
+    Input::registerProperties();
+    registerWidgetType("Input", widgetCreator<Input>());
 }
 
 }  // namespace
