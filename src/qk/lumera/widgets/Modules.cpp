@@ -2,8 +2,10 @@
 
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/Check.hpp"
+#include "qk/lumera/widgets/Graphic.hpp"
 #include "qk/lumera/widgets/Input.hpp"
 #include "qk/lumera/widgets/InputArea.hpp"
+#include "qk/lumera/widgets/Label.hpp"
 #include "qk/lumera/widgets/TickBox.hpp"
 #include "qk/lumera/widgets/XCheck.hpp"
 
@@ -11,16 +13,22 @@ namespace qk::lumera {
 
 namespace {
 
-// Each kind's properties before its factory entry, kinds in the order of their modules.
-void registerWidgetLibrary() {
-    // Check boxes.
+// Graphics and text.
+void registerBasicWidgets() {
+    Graphic::registerProperties();
+    registerWidgetType("Graphic", widgetCreator<Graphic>());
+    Label::registerProperties();
+    registerWidgetType("Label", widgetCreator<Label>());
+}
+
+// Check boxes and text input; each kind's properties before its factory entry.
+void registerChecksAndTextInput() {
     TickBox::registerProperties();
     registerWidgetType("TickBox", widgetCreator<TickBox>());
     Check::registerProperties();
     registerWidgetType("Check", widgetCreator<Check>());
     XCheck::registerProperties();
     registerWidgetType("XCheck", widgetCreator<XCheck>());
-    // Text input.
     InputArea::registerProperties();
     registerWidgetType("InputArea", widgetCreator<InputArea>());
     Input::registerProperties();
@@ -29,6 +37,9 @@ void registerWidgetLibrary() {
 
 }  // namespace
 
-void addWidgetModules(qk::Startup& s) { s.add("qk.lumera.widgets", &registerWidgetLibrary); }
+void registerWidgetLibrary() {
+    registerBasicWidgets();
+    registerChecksAndTextInput();
+}
 
 }  // namespace qk::lumera
