@@ -6,6 +6,7 @@
 #include "qk/lumera/widgets/Input.hpp"
 #include "qk/lumera/widgets/InputArea.hpp"
 #include "qk/lumera/widgets/Label.hpp"
+#include "qk/lumera/widgets/Spinner.hpp"
 #include "qk/lumera/widgets/TickBox.hpp"
 #include "qk/lumera/widgets/XCheck.hpp"
 
@@ -35,11 +36,24 @@ void registerChecksAndTextInput() {
     registerWidgetType("Input", widgetCreator<Input>());
 }
 
+// The spinner button, then the spinners of every value type, then the input spinners.
+template <class... T>
+void registerSpinners() {
+    registerWidgetType("SpinnerButton", widgetCreator<SpinnerButton>());
+    ((Spinner<T>::registerProperties(),
+      registerWidgetType(spinnerFactoryName<T>("Spinner"), widgetCreator<Spinner<T>>())),
+     ...);
+    ((InputSpinner<T>::registerProperties(),
+      registerWidgetType(spinnerFactoryName<T>("InputSpinner"), widgetCreator<InputSpinner<T>>())),
+     ...);
+}
+
 }  // namespace
 
 void registerWidgetLibrary() {
     registerBasicWidgets();
     registerChecksAndTextInput();
+    registerSpinners<ubyte, std::int32_t, float, double>();
 }
 
 }  // namespace qk::lumera
