@@ -272,6 +272,60 @@ TEST_F(Spinners, HoldingBothSidesChangesNothingWhileFramesAreShorterThanTheRepea
     EXPECT_EQ(count().value(), 0);
 }
 
+TEST_F(Spinners, HandlersActOnlyInTheirDirectionAndNotOnAClickStoppedInFront) {
+    struct Case {
+        const char* what;
+        bool goingDown, stopped;
+        bool acts;
+    };
+    const Case cases[] = {
+        {"a click on its way down", true, false, false},
+        {"a click on its way up", false, false, true},
+        {"a click stopped on its way down", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        count().value(0);
+        ClickEvent click(vec2(1, 1), 1);
+        click.goingDown = c.goingDown;
+        click.stopped = c.stopped;
+        count().button2().handleEvent(click);
+        EXPECT_EQ(count().value(), c.acts ? 1 : 0);
+    }
+    for (const bool goingDown : {true, false}) {
+        SCOPED_TRACE(goingDown ? "a key on its way down" : "a key on its way up");
+        count().value(0);
+        KeyboardEvent up(KeySym::Up, true, none, 0);
+        up.goingDown = goingDown;
+        EXPECT_EQ(count().handleEvent(up), goingDown);  // every key stops on the way up
+        EXPECT_EQ(count().value(), goingDown ? 0 : 1);
+        KeyboardEvent released(KeySym::Up, false, none, 0);
+        count().handleEvent(released);
+    }
+    // An input spinner passes keys on its way down, but for Return.
+    for (const KeySym k : {KeySym::Return, keySymOf('x'), KeySym::Up}) {
+        KeyboardEvent e(k, true, none, 0);
+        e.goingDown = true;
+        EXPECT_EQ(amount().handleEvent(e), k != KeySym::Return);
+        KeyboardEvent r(k, false, none, 0);
+        r.goingDown = true;
+        amount().handleEvent(r);
+    }
+    EXPECT_EQ(amount().spinner().value(), 0);  // Up went to its spinner on the way down only
+    // The hold runs on the time update's way down only.
+    count().grabFocus();
+    key(KeySym::Up, true);
+    frame();
+    const float held = count().holdTime();
+    TimeUpdateEvent upward(0.5f);
+    count().handleEvent(upward);
+    EXPECT_EQ(count().holdTime(), held);
+    TimeUpdateEvent downward(0.5f);
+    downward.goingDown = true;
+    count().handleEvent(downward);
+    EXPECT_GT(count().holdTime(), held);
+}
+
 TEST_F(Spinners, TheValueSetterDoesNotClampAndWrapsTheChange) {
     d.gui.setProperty<std::int32_t>("main.count.max", 10);
     d.gui.setProperty<std::int32_t>("main.count.value", 10);
