@@ -2,12 +2,19 @@
 
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/Check.hpp"
+#include "qk/lumera/widgets/ClipView.hpp"
 #include "qk/lumera/widgets/Graphic.hpp"
+#include "qk/lumera/widgets/HTiledImage.hpp"
 #include "qk/lumera/widgets/Input.hpp"
 #include "qk/lumera/widgets/InputArea.hpp"
 #include "qk/lumera/widgets/Label.hpp"
+#include "qk/lumera/widgets/Progressbar.hpp"
+#include "qk/lumera/widgets/ScrollView.hpp"
+#include "qk/lumera/widgets/Scrollbar.hpp"
+#include "qk/lumera/widgets/Slider.hpp"
 #include "qk/lumera/widgets/Spinner.hpp"
 #include "qk/lumera/widgets/TickBox.hpp"
+#include "qk/lumera/widgets/WidgetSlider.hpp"
 #include "qk/lumera/widgets/XCheck.hpp"
 
 namespace qk::lumera {
@@ -48,12 +55,39 @@ void registerSpinners() {
      ...);
 }
 
+// Clipping, sliders, scroll bars and views, the tiled image and the progress bar.
+void registerScrollingWidgets() {
+    ClipView::registerProperties();
+    registerWidgetType("ClipView", widgetCreator<ClipView>());
+    HWidgetSlider::registerProperties();
+    registerWidgetType("HWidgetSlider", widgetCreator<HWidgetSlider>());
+    VWidgetSlider::registerProperties();
+    registerWidgetType("VWidgetSlider", widgetCreator<VWidgetSlider>());
+    HSlider::registerProperties();
+    registerWidgetType("HSlider", widgetCreator<HSlider>());
+    VSlider::registerProperties();
+    registerWidgetType("VSlider", widgetCreator<VSlider>());
+    HTiledImage::registerProperties();
+    registerWidgetType("HTiledImage", widgetCreator<HTiledImage>());
+    Progressbar::registerProperties();
+    registerWidgetType("Progressbar", widgetCreator<Progressbar>());
+    ScrollbarButton::registerProperties();
+    registerWidgetType("ScrollbarButton", widgetCreator<ScrollbarButton>());
+    HScrollbar::registerProperties();
+    registerWidgetType("HScrollbar", widgetCreator<HScrollbar>());
+    VScrollbar::registerProperties();
+    registerWidgetType("VScrollbar", widgetCreator<VScrollbar>());
+    ScrollView::registerProperties();
+    registerWidgetType("ScrollView", widgetCreator<ScrollView>());
+}
+
 }  // namespace
 
 void registerWidgetLibrary() {
     registerBasicWidgets();
     registerChecksAndTextInput();
     registerSpinners<ubyte, std::int32_t, float, double>();
+    registerScrollingWidgets();
 }
 
 }  // namespace qk::lumera
