@@ -1,15 +1,21 @@
 #include "qk/lumera/widgets/Modules.hpp"
 
 #include "qk/lumera/WidgetFactory.hpp"
+#include "qk/lumera/widgets/Check.hpp"
 #include "qk/lumera/widgets/ClipView.hpp"
 #include "qk/lumera/widgets/Graphic.hpp"
 #include "qk/lumera/widgets/HTiledImage.hpp"
+#include "qk/lumera/widgets/Input.hpp"
+#include "qk/lumera/widgets/InputArea.hpp"
 #include "qk/lumera/widgets/Label.hpp"
 #include "qk/lumera/widgets/Progressbar.hpp"
 #include "qk/lumera/widgets/ScrollView.hpp"
 #include "qk/lumera/widgets/Scrollbar.hpp"
 #include "qk/lumera/widgets/Slider.hpp"
+#include "qk/lumera/widgets/Spinner.hpp"
+#include "qk/lumera/widgets/TickBox.hpp"
 #include "qk/lumera/widgets/WidgetSlider.hpp"
+#include "qk/lumera/widgets/XCheck.hpp"
 
 namespace qk::lumera {
 
@@ -21,6 +27,32 @@ void registerBasicWidgets() {
     registerWidgetType("Graphic", widgetCreator<Graphic>());
     Label::registerProperties();
     registerWidgetType("Label", widgetCreator<Label>());
+}
+
+// Check boxes and text input; each kind's properties before its factory entry.
+void registerChecksAndTextInput() {
+    TickBox::registerProperties();
+    registerWidgetType("TickBox", widgetCreator<TickBox>());
+    Check::registerProperties();
+    registerWidgetType("Check", widgetCreator<Check>());
+    XCheck::registerProperties();
+    registerWidgetType("XCheck", widgetCreator<XCheck>());
+    InputArea::registerProperties();
+    registerWidgetType("InputArea", widgetCreator<InputArea>());
+    Input::registerProperties();
+    registerWidgetType("Input", widgetCreator<Input>());
+}
+
+// The spinner button, then the spinners of every value type, then the input spinners.
+template <class... T>
+void registerSpinners() {
+    registerWidgetType("SpinnerButton", widgetCreator<SpinnerButton>());
+    ((Spinner<T>::registerProperties(),
+      registerWidgetType(spinnerFactoryName<T>("Spinner"), widgetCreator<Spinner<T>>())),
+     ...);
+    ((InputSpinner<T>::registerProperties(),
+      registerWidgetType(spinnerFactoryName<T>("InputSpinner"), widgetCreator<InputSpinner<T>>())),
+     ...);
 }
 
 // Clipping, sliders, scroll bars and views, the tiled image and the progress bar.
@@ -53,6 +85,8 @@ void registerScrollingWidgets() {
 
 void registerWidgetLibrary() {
     registerBasicWidgets();
+    registerChecksAndTextInput();
+    registerSpinners<ubyte, std::int32_t, float, double>();
     registerScrollingWidgets();
 }
 
