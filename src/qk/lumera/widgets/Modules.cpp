@@ -1,8 +1,10 @@
 #include "qk/lumera/widgets/Modules.hpp"
 
+#include "qk/lumera/Orvo.hpp"
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/Check.hpp"
 #include "qk/lumera/widgets/ClipView.hpp"
+#include "qk/lumera/widgets/CodeEditor.hpp"
 #include "qk/lumera/widgets/Graphic.hpp"
 #include "qk/lumera/widgets/HTiledImage.hpp"
 #include "qk/lumera/widgets/Input.hpp"
@@ -41,6 +43,12 @@ void registerChecksAndTextInput() {
     registerWidgetType("InputArea", widgetCreator<InputArea>());
     Input::registerProperties();
     registerWidgetType("Input", widgetCreator<Input>());
+}
+
+// The code editor, then the loader record of the editing component it loads on creation.
+void registerCodeEditor() {
+    registerWidgetType("CodeEditor", widgetCreator<CodeEditor>());
+    configureOrvoLoader();
 }
 
 // The spinner button, then the spinners of every value type, then the input spinners.
@@ -86,6 +94,7 @@ void registerScrollingWidgets() {
 void registerWidgetLibrary() {
     registerBasicWidgets();
     registerChecksAndTextInput();
+    registerCodeEditor();
     registerSpinners<ubyte, std::int32_t, float, double>();
     registerScrollingWidgets();
 }
