@@ -292,30 +292,12 @@ OrvoSurface* lastLiveSurface() noexcept { return liveSurfaces().last; }
 
 void OrvoSurface::linkInstance() {
     const std::lock_guard guard(liveListLock());
-    LiveSurfaces& l = liveSurfaces();
-    prev = l.last;
-    next = nullptr;
-    if (l.last != nullptr)
-        l.last->next = this;
-    else
-        l.first = this;
-    l.last = this;
+    linkLast(liveSurfaces().first, liveSurfaces().last, *this);
 }
 
 void OrvoSurface::unlinkInstance() {
     const std::lock_guard guard(liveListLock());
-    LiveSurfaces& l = liveSurfaces();
-    // A surface that is not in the list changes nothing.
-    if (prev == nullptr && l.first != this) return;
-    if (prev != nullptr)
-        prev->next = next;
-    else
-        l.first = next;
-    if (next != nullptr)
-        next->prev = prev;
-    else
-        l.last = prev;
-    prev = next = nullptr;
+    unlinkNode(liveSurfaces().first, liveSurfaces().last, *this);
 }
 
 void OrvoSurface::initSurface(bool withNative) {

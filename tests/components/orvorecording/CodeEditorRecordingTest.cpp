@@ -394,6 +394,20 @@ TEST_F(Recording, EditorsStayInTheLiveListInTheOrderMade) {
     EXPECT_NE(a->editor->nativeEditor, b->editor->nativeEditor);
     a.reset();
     EXPECT_EQ(b->editor->prev->next, b->editor);
+
+    // Unlinking (which nothing in the program does) mends the list around the editor.
+    auto c = editor();
+    LumeraEditor& middle = *b->editor;
+    middle.unlinkInstance();
+    EXPECT_EQ(middle.prev, nullptr);
+    EXPECT_EQ(middle.next, nullptr);
+    EXPECT_EQ(c->editor->prev->next, c->editor);
+    EXPECT_NE(c->editor->prev, &middle);
+    middle.unlinkInstance();
+    EXPECT_EQ(LumeraEditor::last(), c->editor);
+    middle.linkInstance();
+    EXPECT_EQ(LumeraEditor::last(), &middle);
+    EXPECT_EQ(middle.prev, c->editor);
 }
 
 // Errors of the binding --------------------------------------------------------------------------

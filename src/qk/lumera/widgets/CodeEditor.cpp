@@ -142,29 +142,12 @@ LumeraEditor* LumeraEditor::last() noexcept { return liveEditors().last; }
 
 void LumeraEditor::linkInstance() {
     const std::lock_guard guard(classLock());
-    LiveEditors& l = liveEditors();
-    prev = l.last;
-    next = nullptr;
-    if (l.last != nullptr)
-        l.last->next = this;
-    else
-        l.first = this;
-    l.last = this;
+    linkLast(liveEditors().first, liveEditors().last, *this);
 }
 
 void LumeraEditor::unlinkInstance() {
     const std::lock_guard guard(classLock());
-    LiveEditors& l = liveEditors();
-    if (prev == nullptr && l.first != this) return;
-    if (prev != nullptr)
-        prev->next = next;
-    else
-        l.first = next;
-    if (next != nullptr)
-        next->prev = prev;
-    else
-        l.last = prev;
-    prev = next = nullptr;
+    unlinkNode(liveEditors().first, liveEditors().last, *this);
 }
 
 // LumeraSurface: the pool ---------------------------------------------------------------------

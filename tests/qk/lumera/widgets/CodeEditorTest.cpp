@@ -14,6 +14,7 @@
 #include "qk/lumera/Font.hpp"
 #include "qk/lumera/WidgetFactory.hpp"
 #include "support/lumera/Captured.hpp"
+#include "support/lumera/InputInjector.hpp"
 #include "support/lumera/RecordingRenderer.hpp"
 
 namespace qk::lumera {
@@ -254,6 +255,42 @@ TEST_F(CodeEditorPaint, AWheelScrollStaysAtTheNextPaints) {
     editor->handleEvent(back);
     paint();
     EXPECT_EQ(fillsOf(rgb(0x303030)).size(), 1u);
+}
+
+// Through whole frames: built from a configuration, placed by the layout, clicked into and
+// typed at through queued input, drawn by the frame's render pass at its global offset.
+TEST(CodeEditorFrames, ItIsPlacedFocusedTypedIntoAndDrawnWhereTheLayoutPutIt) {
+    test::WidgetDriver d;
+    d.useConfig(
+        "new VBox top { padding = 10 20; size = 320 200; "
+        "[hexpand hfill vexpand vfill] new CodeEditor ed; }");
+    d.quietFrame();
+    auto& e = d.widget<CodeEditor>("top.ed");
+    const vec2 g = e.globalOffset();
+    ASSERT_GT(g.x, 0);
+    ASSERT_GT(e.size().y, 0);
+    test::InputInjector in(d.gui);
+    in.move(static_cast<int>(g.x) + 100, static_cast<int>(g.y) + 5).press().release();
+    in.key(keySymOf('a'), true, 'a').key(keySymOf('a'), false, 'a');
+    d.quietFrame();
+    EXPECT_EQ(e.getText(), "a");
+    EXPECT_FALSE(e.releaseHandlerInstalled);
+
+    const std::vector<test::Call> clips = d.renderer.callsOf(Op::ClipRect);
+    ASSERT_FALSE(clips.empty());
+    const auto own = std::find_if(clips.begin(), clips.end(), [&](const test::Call& c) {
+        return c.rect == Rect(g.x, g.y, g.x + 30, g.y + e.size().y);
+    });
+    EXPECT_NE(own, clips.end());
+    // The caret, after "a", in the widget's coordinates.
+    bool caret = false;
+    vec4 colour(1, 1, 1, 1);
+    const float a = static_cast<float>(LumeraSurface::fontForSize().textWidth("a"));
+    for (const test::Call& c : d.renderer.calls) {
+        if (c.op == Op::Color) colour = c.color;
+        if (c.op == Op::Rect && colour == rgb(0xF0E080)) caret = c.rect.min.x == 40 + a;
+    }
+    EXPECT_TRUE(caret);
 }
 
 }  // namespace
