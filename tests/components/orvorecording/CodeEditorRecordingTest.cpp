@@ -103,8 +103,10 @@ TEST_F(Recording, BindingFillsTheTablesAfterEveryNameIsFound) {
 
 TEST_F(Recording, ConstructionSendsItsFiftyThreeMessagesInOrder) {
     std::shared_ptr<CodeEditor> e;
+    const bool newSurface = LumeraSurface::poolHead() == nullptr;
     const std::string out = capturedStdout([&] { e = makeWidget<CodeEditor>(d.clock); });
-    EXPECT_NE(out.find("LumeraEditor.ctor called\n"), std::string::npos);
+    EXPECT_EQ(out, std::string("LumeraEditor.ctor called\n") +
+                       (newSurface ? "LumeraSurface.ctor called\n" : ""));
     const Lines expected = {
         "createOrvoEditor",
         "Editor_WndProc 2035 0 0",
