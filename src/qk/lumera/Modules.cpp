@@ -6,6 +6,7 @@
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/Group.hpp"
 #include "qk/lumera/widgets/HBox.hpp"
+#include "qk/lumera/widgets/Modules.hpp"
 #include "qk/lumera/widgets/VBox.hpp"
 #include "qk/zof/Modules.hpp"
 
@@ -32,6 +33,7 @@ void addLumeraModules(qk::Startup& s) {
     s.add("qk.lumera.WidgetFactory", &registerCoreWidgets);
     // The program's fonts go before FreeType is unloaded: a face is closed through it.
     s.add("qk.lumera.Font", nullptr, [] { fontMngr().clear(); });
+    s.add("qk.lumera.widgets", &registerWidgetLibrary);
 }
 
 }  // namespace qk::lumera
