@@ -2,11 +2,21 @@
 
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/Draggable.hpp"
+#include "qk/lumera/widgets/Graphic.hpp"
+#include "qk/lumera/widgets/Label.hpp"
 #include "qk/lumera/widgets/Workspace.hpp"
 
 namespace qk::lumera {
 
 namespace {
+
+// Graphics and text.
+void registerBasicWidgets() {
+    Graphic::registerProperties();
+    registerWidgetType("Graphic", widgetCreator<Graphic>());
+    Label::registerProperties();
+    registerWidgetType("Label", widgetCreator<Label>());
+}
 
 // Workspaces and the panels dragged about in them.
 void registerPanelWidgets() {
@@ -18,6 +28,9 @@ void registerPanelWidgets() {
 
 }  // namespace
 
-void registerWidgetLibrary() { registerPanelWidgets(); }
+void registerWidgetLibrary() {
+    registerBasicWidgets();
+    registerPanelWidgets();
+}
 
 }  // namespace qk::lumera
