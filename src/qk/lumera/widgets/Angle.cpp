@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "qk/lumera/widgets/ViewportPart.hpp"
 #include "qk/lumera/widgets/WeakGlobalHandler.hpp"
 #include "qk/zof/GLTypes.hpp"
 #include "qk/zof/GLWrap.hpp"
@@ -21,6 +22,9 @@ constexpr int maxRingPoints = 64;
 
 void Angle::init() {
     CustomWidgetT::init();
+    glView = &takeViewportPart(typeSpecName(),
+                               [this]() -> GLViewport& { return takeSub<GLViewport>("glView"); });
+    glView->renderingHandler([this](vec2i size, qk::zof::GL gl) { drawDial(size, gl); });
     addHandler<MouseButtonEvent>([this](MouseButtonEvent& e) { return handleMouseButton(e); });
     addHandler<MouseMoveEvent>([this](MouseMoveEvent& e) { return handleMouseMove(e); });
 }

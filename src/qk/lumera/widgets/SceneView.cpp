@@ -7,6 +7,7 @@
 #include "qk/core/Format.hpp"
 #include "qk/core/Output.hpp"
 #include "qk/input/Input.hpp"
+#include "qk/lumera/widgets/ViewportPart.hpp"
 #include "qk/lumera/widgets/WeakGlobalHandler.hpp"
 #include "qk/zof/GLTypes.hpp"
 
@@ -59,6 +60,9 @@ SceneView& SceneView::applyPropsText(std::string_view text) {
 
 void SceneView::init() {
     CustomWidgetT::init();
+    glview = &takeViewportPart(typeSpecName(),
+                               [this]() -> GLViewport& { return takeSub<GLViewport>("glview"); });
+    glview->renderingHandler([this](vec2i size, qk::zof::GL gl) { loadProjection(size, gl); });
     addHandler<MouseEvent>([this](MouseEvent& e) { return handleMouse(e); });
     addHandler<KeyboardEvent>([this](KeyboardEvent& e) { return onKeyboard(e); });
     addWeakGlobalHandler<KeyboardEvent>(

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "qk/lumera/backend/gl/Widgets.hpp"
+#include "qk/lumera/widgets/ViewportDefinitions.hpp"
 #include "qk/zof/testing/RecordingGL.hpp"
 #include "support/lumera/Captured.hpp"
 #include "support/lumera/FrameDriver.hpp"
@@ -21,7 +23,6 @@ using test::FrameDriver;
 using test::InputInjector;
 using Call = qk::zof::RecordingGL::Call;
 
-constexpr const char* definition = "widget Angle { }";
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 // A 100 x 100 dial at the window's origin: its centre is at (50, 50).
@@ -29,7 +30,7 @@ class Angles : public ::testing::Test {
 protected:
     Angles() { use(""); }
     void use(std::string_view settings) {
-        d.useConfig(std::string(definition) + " new Angle dial { size = 100 100; " +
+        d.useConfig(test::viewportDefinitions() + " new Angle dial { size = 100 100; " +
                     std::string(settings) + " }");
         frame();
     }
@@ -138,6 +139,28 @@ TEST_F(Angles, TheConfigurationSetsTheProperties) {
                                                "angleWidth", "limitWidth"}));
 }
 
+TEST_F(Angles, ItsDefinitionMustExposeAViewportAsGlView) {
+    struct Case {
+        const char* definition;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"widget Angle { new GLViewport view; view = sub(view); }",
+         "test.cfg(1:8): Custom widget 'Angle' has no part 'glView': its definition must "
+         "expose one with glView = sub(<inner widget>);"},
+        {"widget Angle { new Dummy glView; glView = sub(glView); }",
+         "test.cfg(1:8): Custom widget 'Angle': the part 'glView' is a qk.lumera.Dummy, not a "
+         "qk.lumera.GLViewport"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.definition);
+        d.useConfig(std::string(c.definition) + " new Angle dial;");
+        std::string message;
+        capturedStdout([&] { message = test::errorMessage([&] { d.begin(); }); });
+        EXPECT_EQ(message, c.message);
+    }
+}
+
 // Drawing -----------------------------------------------------------------------------------
 
 // The dial drawn on recorded OpenGL.
@@ -178,6 +201,18 @@ protected:
 };
 
 float radius(vec2 p) { return std::sqrt(p.x * p.x + p.y * p.y); }
+
+TEST_F(Dials, TheViewportFillsTheDialAndDrawsIt) {
+    Angle& a = dial();
+    ASSERT_NE(a.glView, nullptr);
+    EXPECT_EQ(a.glView->size(), vec2(100, 100));
+    EXPECT_EQ(a.glView->parent(), &a);
+    EXPECT_EQ(a.getSub("glView"), nullptr) << "the part is the dial's alone";
+    qk::zof::GLHandle handle;
+    a.glView->handler(vec2i(60, 40), handle.toGL());
+    EXPECT_EQ(a.viewSize, vec2i(60, 40));
+    EXPECT_EQ(fake.count("gluOrtho2D"), 1u);
+}
 
 TEST_F(Dials, AHundredPixelDialHasRadiusFiftyAndARingOfFiftyEightSegments) {
     dial().angle(90);

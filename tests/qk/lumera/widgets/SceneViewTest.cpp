@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "qk/lumera/backend/gl/Widgets.hpp"
+#include "qk/lumera/widgets/ViewportDefinitions.hpp"
 #include "qk/zof/testing/RecordingGL.hpp"
 #include "support/lumera/Captured.hpp"
 #include "support/lumera/FakeScene.hpp"
@@ -23,8 +25,6 @@ using test::capturedStdout;
 using test::FakeScene;
 using test::FrameDriver;
 using test::InputInjector;
-
-constexpr const char* definition = "widget SceneView { }";
 
 quat about(int axis, float degrees) {
     const float a = degrees * 3.14159265f / 360.0f;
@@ -56,7 +56,7 @@ std::ostream& operator<<(std::ostream& out, const DragCall& c) {
 class SceneViews : public ::testing::Test {
 protected:
     SceneViews() {
-        d.useConfig(std::string(definition) + " new SceneView view { size = 200 100; }");
+        d.useConfig(test::viewportDefinitions() + " new SceneView view { size = 200 100; }");
         frame();
         view().sceneProxy = &scene.proxy;
     }
@@ -199,6 +199,29 @@ TEST_F(SceneViews, LoadProjectionLoadsTheProjectionAndTheInverseCameraFrame) {
     draw(vec2i(100, 100));
     EXPECT_NEAR(loaded[0].m[5], 1.7320508f, 1e-5f);
     EXPECT_NEAR(loaded[0].m[0], 1.7320508f, 1e-5f);
+}
+
+TEST_F(SceneViews, ItsViewportFillsItAndLoadsTheProjection) {
+    SceneView& v = view();
+    ASSERT_NE(v.glview, nullptr);
+    EXPECT_EQ(v.glview->size(), vec2(200, 100));
+    EXPECT_EQ(v.getSub("glview"), nullptr) << "the part is the view's alone";
+    qk::zof::RecordingGL fake;
+    fake.install();
+    qk::zof::GLHandle handle;
+    v.glview->handler(vec2i(320, 240), handle.toGL());
+    EXPECT_EQ(v.viewportWidth, 320);
+    EXPECT_EQ(v.viewportHeight, 240);
+    EXPECT_EQ(fake.count("LoadMatrixf"), 2u);
+    ASSERT_EQ(scene.draws.size(), 1u);
+    EXPECT_EQ(scene.draws[0].size, vec2i(320, 240));
+
+    d.useConfig("widget SceneView { new Group g; g = sub(g); } new SceneView v;");
+    std::string message;
+    capturedStdout([&] { message = test::errorMessage([&] { d.begin(); }); });
+    EXPECT_EQ(message,
+              "test.cfg(1:8): Custom widget 'SceneView' has no part 'glview': its definition "
+              "must expose one with glview = sub(<inner widget>);");
 }
 
 TEST_F(SceneViews, TheSceneIsDrawnOnlyThroughACompleteProxy) {
@@ -554,7 +577,7 @@ TEST_F(Selections, TheSceneWalkGoesDepthFirstWithComposedWorldFrames) {
 
 TEST_F(Selections, NothingHappensBeforeTheFirstDraw) {
     auto fresh = [&] {
-        d.useConfig(std::string(definition) + " new SceneView view { size = 200 100; }");
+        d.useConfig(test::viewportDefinitions() + " new SceneView view { size = 200 100; }");
         frame();
         view().sceneProxy = &scene.proxy;
     };
