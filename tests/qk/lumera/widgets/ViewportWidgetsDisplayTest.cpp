@@ -22,8 +22,6 @@
 #include "support/lumera/FrameDriver.hpp"
 
 // After gtest and our own headers: Xlib's macros (None, Bool) would break them.
-#include <X11/Xutil.h>
-
 #include "support/XTestInput.hpp"
 
 namespace qk::lumera {
@@ -62,18 +60,7 @@ protected:
 
     // The colour the X server shows at a window pixel (y downwards).
     Rgb pixel(int px, int py) {
-        XSync(x.display(), False);
-        XImage* image = XGetImage(x.display(), qk::win32::x11WindowOf(native().windowHandle()), px,
-                                  py, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr) return {-1, -1, -1};
-        const unsigned long value = XGetPixel(image, 0, 0);
-        const auto channel = [value](unsigned long mask) {
-            return static_cast<int>((value & mask) >> __builtin_ctzl(mask));
-        };
-        const Rgb rgb{channel(image->red_mask), channel(image->green_mask),
-                      channel(image->blue_mask)};
-        XDestroyImage(image);
-        return rgb;
+        return x.pixel(qk::win32::x11WindowOf(native().windowHandle()), px, py);
     }
     // Whether some pixel within radius of (px, py) passes the test.
     bool near(int px, int py, int radius, const std::function<bool(Rgb)>& test) {
