@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "qk/lumera/Context.hpp"
-#include "qk/lumera/Font.hpp"
 #include "qk/lumera/backend/gl/Renderer.hpp"
 #include "qk/lumera/backend/gl/Widgets.hpp"
 #include "qk/lumera/widgets/Angle.hpp"
@@ -73,10 +72,6 @@ protected:
     static bool black(Rgb c) { return c[0] < 40 && c[1] < 40 && c[2] < 40; }
     static bool light(Rgb c) { return c[0] > 180 && c[1] > 180 && c[2] > 160; }
 
-    // The cached glyphs live in this renderer's textures: they go with it, after the widgets.
-    struct FontCacheReset {
-        ~FontCacheReset() { fontMngr().clear(); }
-    } fontCacheReset;
     FrameDriver d;
     Renderer renderer;
     qk::test::XTestInput x;
