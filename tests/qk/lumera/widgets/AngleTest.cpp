@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,20 @@ TEST_F(Angles, ADragFollowsThePointerUntilTheLeftRelease) {
     in.press().release();  // straight up: 90, above the maximum
     frame();
     EXPECT_FLOAT_EQ(dial().angle(), 80);
+}
+
+TEST_F(Angles, TheReleaseHandlerGoesOnceTheDialIsGone) {
+    std::shared_ptr<Angle> loose;
+    capturedStdout([&] { loose = makeWidget<Angle>(); });
+    MouseButtonEvent press(vec2(1, 1), true, 1);
+    press.goingDown = true;
+    EXPECT_FALSE(loose->handleEvent(press));
+    EXPECT_TRUE(loose->dragging);
+    EXPECT_EQ(d.gui.globalHandlers.count(MouseButtonEvent::eventClassInfo), 1u);
+    loose.reset();
+    MouseButtonEvent other(vec2(0, 0), true, 4);
+    d.gui.dispatchGlobalEvent(other);
+    EXPECT_EQ(d.gui.globalHandlers.count(MouseButtonEvent::eventClassInfo), 0u);
 }
 
 TEST_F(Angles, TheConfigurationSetsTheProperties) {
