@@ -47,8 +47,10 @@ vec3 rotateVector(const quat& q, vec3 v) {
 
 CoordSys composeFrames(const CoordSys& parent, const CoordSys& own) {
     CoordSys world;
-    const vec3 o = originOf(parent) + rotateVector(parent.rotation, originOf(own));
-    world.origin = toFixed(o);
+    // Added in fixed point, so that a frame far from the origin keeps its precision.
+    const CoordSys::Origin offset = toFixed(rotateVector(parent.rotation, originOf(own)));
+    world.origin = {parent.origin.x + offset.x, parent.origin.y + offset.y,
+                    parent.origin.z + offset.z};
     world.rotation = parent.rotation * own.rotation;
     return world;
 }

@@ -164,6 +164,27 @@ vec3 transformed(const mat4& m, vec3 p) {
     return vec3(r.x, r.y, r.z);
 }
 
+TEST(SceneFrames, AChildsWorldFrameIsItsOwnInsideItsParents) {
+    expectNear(rotateVector(about(2, 90), vec3(1, 0, 0)), vec3(0, 1, 0));
+    expectNear(rotateVector(about(0, 90), vec3(0, 1, 0)), vec3(0, 0, 1));
+    expectNear(rotateVector(about(1, 90), vec3(0, 0, 1)), vec3(1, 0, 0));
+    CoordSys parent;
+    parent.origin = {Fixed(1), Fixed(0), Fixed(0)};
+    parent.rotation = about(2, 90);
+    CoordSys own;
+    own.origin = {Fixed(2), Fixed(0), Fixed(-1)};
+    own.rotation = about(0, 90);
+    const CoordSys world = composeFrames(parent, own);
+    EXPECT_EQ(world.origin.x.value, 65536);
+    EXPECT_EQ(world.origin.y.value, 2 * 65536);
+    EXPECT_EQ(world.origin.z.value, -65536);
+    EXPECT_EQ(world.rotation, parent.rotation * own.rotation);
+    // Far from the origin the sum keeps every fixed-point place.
+    parent.origin.x = Fixed::fromRaw(2000000001);
+    EXPECT_EQ(composeFrames(parent, own).origin.x.value, 2000000001);
+    EXPECT_EQ(composeFrames(CoordSys::identity(), own), own);
+}
+
 TEST_F(SceneViews, LoadProjectionLoadsTheProjectionAndTheInverseCameraFrame) {
     SceneView& v = view();
     v.yaw = 90;
