@@ -2,11 +2,24 @@
 
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/Angle.hpp"
+#include "qk/lumera/widgets/Check.hpp"
+#include "qk/lumera/widgets/ClipView.hpp"
 #include "qk/lumera/widgets/Draggable.hpp"
 #include "qk/lumera/widgets/Graphic.hpp"
+#include "qk/lumera/widgets/HTiledImage.hpp"
+#include "qk/lumera/widgets/Input.hpp"
+#include "qk/lumera/widgets/InputArea.hpp"
 #include "qk/lumera/widgets/Label.hpp"
+#include "qk/lumera/widgets/Progressbar.hpp"
 #include "qk/lumera/widgets/SceneView.hpp"
+#include "qk/lumera/widgets/ScrollView.hpp"
+#include "qk/lumera/widgets/Scrollbar.hpp"
+#include "qk/lumera/widgets/Slider.hpp"
+#include "qk/lumera/widgets/Spinner.hpp"
+#include "qk/lumera/widgets/TickBox.hpp"
+#include "qk/lumera/widgets/WidgetSlider.hpp"
 #include "qk/lumera/widgets/Workspace.hpp"
+#include "qk/lumera/widgets/XCheck.hpp"
 
 namespace qk::lumera {
 
@@ -18,6 +31,58 @@ void registerBasicWidgets() {
     registerWidgetType("Graphic", widgetCreator<Graphic>());
     Label::registerProperties();
     registerWidgetType("Label", widgetCreator<Label>());
+}
+
+// Check boxes and text input; each kind's properties before its factory entry.
+void registerChecksAndTextInput() {
+    TickBox::registerProperties();
+    registerWidgetType("TickBox", widgetCreator<TickBox>());
+    Check::registerProperties();
+    registerWidgetType("Check", widgetCreator<Check>());
+    XCheck::registerProperties();
+    registerWidgetType("XCheck", widgetCreator<XCheck>());
+    InputArea::registerProperties();
+    registerWidgetType("InputArea", widgetCreator<InputArea>());
+    Input::registerProperties();
+    registerWidgetType("Input", widgetCreator<Input>());
+}
+
+// The spinner button, then the spinners of every value type, then the input spinners.
+template <class... T>
+void registerSpinners() {
+    registerWidgetType("SpinnerButton", widgetCreator<SpinnerButton>());
+    ((Spinner<T>::registerProperties(),
+      registerWidgetType(spinnerFactoryName<T>("Spinner"), widgetCreator<Spinner<T>>())),
+     ...);
+    ((InputSpinner<T>::registerProperties(),
+      registerWidgetType(spinnerFactoryName<T>("InputSpinner"), widgetCreator<InputSpinner<T>>())),
+     ...);
+}
+
+// Clipping, sliders, scroll bars and views, the tiled image and the progress bar.
+void registerScrollingWidgets() {
+    ClipView::registerProperties();
+    registerWidgetType("ClipView", widgetCreator<ClipView>());
+    HWidgetSlider::registerProperties();
+    registerWidgetType("HWidgetSlider", widgetCreator<HWidgetSlider>());
+    VWidgetSlider::registerProperties();
+    registerWidgetType("VWidgetSlider", widgetCreator<VWidgetSlider>());
+    HSlider::registerProperties();
+    registerWidgetType("HSlider", widgetCreator<HSlider>());
+    VSlider::registerProperties();
+    registerWidgetType("VSlider", widgetCreator<VSlider>());
+    HTiledImage::registerProperties();
+    registerWidgetType("HTiledImage", widgetCreator<HTiledImage>());
+    Progressbar::registerProperties();
+    registerWidgetType("Progressbar", widgetCreator<Progressbar>());
+    ScrollbarButton::registerProperties();
+    registerWidgetType("ScrollbarButton", widgetCreator<ScrollbarButton>());
+    HScrollbar::registerProperties();
+    registerWidgetType("HScrollbar", widgetCreator<HScrollbar>());
+    VScrollbar::registerProperties();
+    registerWidgetType("VScrollbar", widgetCreator<VScrollbar>());
+    ScrollView::registerProperties();
+    registerWidgetType("ScrollView", widgetCreator<ScrollView>());
 }
 
 // Workspaces and the panels dragged about in them.
@@ -41,7 +106,10 @@ void registerDialWidgets() {
 
 void registerWidgetLibrary() {
     registerBasicWidgets();
+    registerChecksAndTextInput();
     registerPanelWidgets();
+    registerSpinners<ubyte, std::int32_t, float, double>();
+    registerScrollingWidgets();
     registerSceneWidgets();
     registerDialWidgets();
 }
