@@ -3,10 +3,7 @@
 // scene tree through the proxy and moves the selected objects through their parents' frames.
 //   build/release/bench/benchmarks --benchmark_filter=SceneView
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -15,6 +12,7 @@
 #include "qk/lumera/WidgetConfig.hpp"
 #include "qk/lumera/widgets/SceneView.hpp"
 #include "qk/zof/testing/NoOpGL.hpp"
+#include "support/QuietStdout.hpp"
 #include "support/lumera/FakeScene.hpp"
 
 namespace {
@@ -22,29 +20,6 @@ namespace {
 using namespace qk::lumera;
 using qk::vec2;
 using qk::vec3;
-
-// One standard stream shut while it lives: the view writes a trace line per drag move, and
-// every widget made says so.
-class Quiet {
-public:
-    explicit Quiet(int fd) : fd_(fd), saved_(::dup(fd)) {
-        std::fflush(nullptr);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, fd_);
-        ::close(null);
-    }
-    ~Quiet() {
-        std::fflush(nullptr);
-        ::dup2(saved_, fd_);
-        ::close(saved_);
-    }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    int fd_;
-    int saved_;
-};
 
 void BM_SceneViewDragSelectionMove(benchmark::State& state) {
     addLumeraModules(qk::startup());
@@ -57,7 +32,7 @@ void BM_SceneViewDragSelectionMove(benchmark::State& state) {
     GuiContext g;
     GuiContext* before = installGui(&g);
     {
-        Quiet quiet(1);
+        qkbench::QuietStdout quiet;
         g.begin(cfg.get());
         g.end();
     }
@@ -92,7 +67,8 @@ void BM_SceneViewDragSelectionMove(benchmark::State& state) {
     move.goingDown = true;
     float step = 1;
     {
-        Quiet quiet(2);
+        // The view writes a trace line per drag move.
+        qkbench::QuietStream quiet(2);
         for (auto _ : state) {
             move.pos = view.mousePos + vec2(step, 0);
             step = -step;

@@ -34,16 +34,6 @@ Angle& Angle::applyPropsText(std::string_view text) {
     return *this;
 }
 
-int Angle::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = CustomWidgetT::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& Angle::properties() {
-    static PropertyList list;
-    return list;
-}
-
 void Angle::registerProperties() {
     PropertyList& l = properties();
     if (!l.empty()) return;

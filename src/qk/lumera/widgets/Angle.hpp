@@ -22,14 +22,12 @@ namespace qk::lumera {
 
 class GLViewport;
 
-class Angle : public CustomWidgetT<Group> {
+class Angle : public WithProperties<Angle, CustomWidgetT<Group>> {
 public:
     std::string_view widgetTypeName() const override { return "Angle"; }
     Angle& applyPropsText(std::string_view text) override;
-    int iterProperties(const PropertyVisitor& visitor) override;
-    // "zero", "angle", "min", "max", "filled", "angleWidth", "limitWidth".
-    static PropertyList& properties();
-    // Run once from the widget library's start-up; running it again changes nothing.
+    // Registers "zero", "angle", "min", "max", "filled", "angleWidth" and "limitWidth"; run
+    // once from the widget library's start-up, running it again changes nothing.
     static void registerProperties();
 
     // The angle of a point relative to the dial's centre, y upwards, counted from "zero"

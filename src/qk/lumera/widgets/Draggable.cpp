@@ -21,16 +21,6 @@ Draggable& Draggable::applyPropsText(std::string_view text) {
     return *this;
 }
 
-int Draggable::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = Group::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& Draggable::properties() {
-    static PropertyList list;
-    return list;
-}
-
 void Draggable::registerProperties() {
     PropertyList& l = properties();
     if (!l.empty()) return;

@@ -16,17 +16,15 @@
 
 namespace qk::lumera {
 
-class Draggable : public Group {
+class Draggable : public WithProperties<Draggable, Group> {
 public:
     // The group's vertical box, then the press and move handlers.
     Draggable();
 
     std::string_view widgetTypeName() const override { return "Draggable"; }
     Draggable& applyPropsText(std::string_view text) override;
-    int iterProperties(const PropertyVisitor& visitor) override;
-    // "alwaysDrag".
-    static PropertyList& properties();
-    // Run once from the widget library's start-up; running it again changes nothing.
+    // Registers "alwaysDrag"; run once from the widget library's start-up, running it again
+    // changes nothing.
     static void registerProperties();
 
     // Starts a drag at a left press as told above; answers false on the way up when it

@@ -33,16 +33,6 @@ Workspace& Workspace::applyPropsText(std::string_view text) {
     return *this;
 }
 
-int Workspace::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = Widget::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& Workspace::properties() {
-    static PropertyList list;
-    return list;
-}
-
 void Workspace::registerProperties() {
     PropertyList& l = properties();
     if (!l.empty()) return;

@@ -20,7 +20,7 @@
 
 namespace qk::lumera {
 
-class Workspace : public Widget {
+class Workspace : public WithProperties<Workspace, Widget> {
 public:
     // The record a workspace keeps in each of its children.
     class Attribs : public LayoutAttribs {
@@ -37,10 +37,8 @@ public:
 
     std::string_view widgetTypeName() const override { return "Workspace"; }
     Workspace& applyPropsText(std::string_view text) override;
-    int iterProperties(const PropertyVisitor& visitor) override;
-    // "spawnSpacing" and "infinite".
-    static PropertyList& properties();
-    // Run once from the widget library's start-up; running it again changes nothing.
+    // Registers "spawnSpacing" and "infinite"; run once from the widget library's start-up,
+    // running it again changes nothing.
     static void registerProperties();
 
     // The enabled children of the filled slots, bottom first; stops at and returns the first

@@ -9,7 +9,7 @@
 namespace qk::lumera::test {
 
 inline std::string viewportDefinitions() {
-    const std::string path = std::string(QK_TEST_DATA) + "/qk/lumera/widgets/viewports.cfg";
+    const std::string path = std::string(QK_TEST_DATA) + "/lumera/widgets/viewports.cfg";
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot read " + path);
     std::ostringstream text;
