@@ -160,6 +160,15 @@ void Widget::registerSub(std::string_view name, IWidget* w) {
     subWidgets.insert_or_assign(std::string(name), w);
 }
 
+IWidget* Widget::subWidgetEntry(std::string_view name) const {
+    const auto it = subWidgets.find(name);
+    return it == subWidgets.end() ? nullptr : it->second;
+}
+
+void Widget::removeSub(std::string_view name) {
+    if (const auto it = subWidgets.find(name); it != subWidgets.end()) subWidgets.erase(it);
+}
+
 IWidget* Widget::getDirectSub(std::string_view name) {
     if (name.empty() || name == "this") return this;
     const auto it = subWidgets.find(name);

@@ -187,6 +187,12 @@ protected:
     // calls made here reach the final class. The base does nothing.
     virtual void init() {}
 
+    // The entry of name in the named sub-widgets as it is stored, null when there is none.
+    // Unlike getDirectSub it does not descend into a composite entry's children container.
+    IWidget* subWidgetEntry(std::string_view name) const;
+    // Removes the entry of name; a missing one changes nothing.
+    void removeSub(std::string_view name);
+
 private:
     template <class T, class... A>
     friend std::shared_ptr<T> makeWidget(A&&... args);

@@ -148,7 +148,12 @@ private:
 
     std::shared_ptr<WidgetTypeSpec> typeSpec(Node node) {
         auto spec = std::make_shared<WidgetTypeSpec>();
-        spec->name = std::string(child(node, 0).text());
+        const Node name = child(node, 0);
+        spec->name = std::string(name.text());
+        // The node keeps the position after the name; a name lies on one line.
+        const auto length = static_cast<std::uint32_t>(name.text().size());
+        spec->source = qk::format("{}({}:{})", fileName_, name.line(),
+                                  name.column() > length ? name.column() - length : 1);
         // The "@" blocks after a type definition are checked by the grammar and dropped.
         for (Node b = child(node, 1); b.production() != TypeBodyEnd; b = b.rest()) {
             WidgetTypeSpec::Item item;

@@ -146,6 +146,9 @@ public:
 
     std::string name;
     std::vector<Item> items;
+    // Where the definition's name stands, "file(line:column)", for the messages of the widgets
+    // built from it; empty for a definition made by code.
+    std::string source;
 };
 
 class Config {
