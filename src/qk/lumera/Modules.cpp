@@ -4,6 +4,7 @@
 #include "qk/lumera/Layout.hpp"
 #include "qk/lumera/Widget.hpp"
 #include "qk/lumera/WidgetFactory.hpp"
+#include "qk/lumera/backend/gl/Widgets.hpp"
 #include "qk/lumera/widgets/Button.hpp"
 #include "qk/lumera/widgets/GenericButton.hpp"
 #include "qk/lumera/widgets/Group.hpp"
@@ -44,6 +45,7 @@ void addLumeraModules(qk::Startup& s) {
     qk::addPlatformModules(s);
     s.add("qk.lumera.Layout", &registerLayoutTypes);
     s.add("qk.lumera.WidgetFactory", &registerCoreWidgets);
+    s.add("qk.lumera.backend.gl.Widgets", &registerGLWidgets);
     // The program's fonts go before FreeType is unloaded: a face is closed through it.
     s.add("qk.lumera.Font", nullptr, [] { fontMngr().clear(); });
     s.add("qk.lumera.widgets", &registerWidgetLibrary);

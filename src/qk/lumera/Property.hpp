@@ -61,6 +61,8 @@ std::string propertyTypeName() {
         return "double";
     else if constexpr (std::is_same_v<T, vec2>)
         return "vec2";
+    else if constexpr (std::is_same_v<T, vec2i>)
+        return "vec2i";
     else
         return demangledTypeName(typeid(T));
 }
@@ -255,6 +257,26 @@ public:
 
 private:
     std::deque<Property> records_;
+};
+
+// A class with a property list of its own on top of its base class's: iterProperties visits
+// the base's first, then Self's, which Self's registerProperties fills once at start-up.
+//
+//     class Button : public WithProperties<Button, GenericButton> { ... };
+template <class Self, class Base>
+class WithProperties : public Base {
+public:
+    using Base::Base;
+
+    int iterProperties(const IPropertySupport::PropertyVisitor& visitor) override {
+        if (const int r = Base::iterProperties(visitor)) return r;
+        return properties().iterate(visitor);
+    }
+    // Self's own records, in order of declaration.
+    static PropertyList& properties() {
+        static PropertyList list;
+        return list;
+    }
 };
 
 namespace detail {

@@ -5,6 +5,8 @@
 // the three buttons' states as properties that the definition links: "text" to the title's
 // text, "minimizeClicked", "maximizeClicked" and "closeClicked" to the buttons' "clicked", so
 // each reads true for the one frame of its click. A state property left unlinked reads false.
+// A close asked of the native window counts as a click of the close button: the framed window
+// sets nativeCloseRequested, and "closeClicked" reads true until the end of that frame.
 //
 // The frame draws after its inner widgets, over them, and is hit-tested before them.
 #include <string>
@@ -16,7 +18,7 @@
 
 namespace qk::lumera {
 
-class WindowFrame : public CustomWidgetT<Group> {
+class WindowFrame : public WithProperties<WindowFrame, CustomWidgetT<Group>> {
 public:
     std::string_view widgetTypeName() const override { return "WindowFrame"; }
 
@@ -24,16 +26,19 @@ public:
     virtual Widget& handle() const { return *handle_; }
     virtual bool minimizeClicked() const { return minimizeClicked_.get(*this); }
     virtual bool maximizeClicked() const { return maximizeClicked_.get(*this); }
-    virtual bool closeClicked() const { return closeClicked_.get(*this); }
+    virtual bool closeClicked() const { return nativeCloseRequested || closeClicked_.get(*this); }
     virtual std::string text() const { return text_.get(*this); }
     virtual WindowFrame& text(std::string t);
 
     bool renderBeforeChildren() const override { return false; }
+    // Clears nativeCloseRequested, then the base behaviour.
+    void onFrameEnd() override;
 
-    int iterProperties(const PropertyVisitor& visitor) override;
-    // "minimizeClicked", "maximizeClicked", "closeClicked" (read-only), "text"; all linked.
-    static PropertyList& properties();
+    // Registers "minimizeClicked", "maximizeClicked", "closeClicked" (read-only) and "text",
+    // all linked.
     static void registerProperties();
+
+    bool nativeCloseRequested = false;
 
 protected:
     // The definition's inner widgets, then the handle: a definition without one raises.
