@@ -49,12 +49,6 @@ void registerChecksAndTextInput() {
     registerWidgetType("Input", widgetCreator<Input>());
 }
 
-// The code editor, then the loader record of the editing component it loads on creation.
-void registerCodeEditor() {
-    registerWidgetType("CodeEditor", widgetCreator<CodeEditor>());
-    configureOrvoLoader();
-}
-
 // The spinner button, then the spinners of every value type, then the input spinners.
 template <class... T>
 void registerSpinners() {
@@ -99,6 +93,12 @@ void registerPanelWidgets() {
     registerWidgetType("Workspace", widgetCreator<Workspace>());
     Draggable::registerProperties();
     registerWidgetType("Draggable", widgetCreator<Draggable>());
+}
+
+// The code editor, then the loader record of the editing component it loads on creation.
+void registerCodeEditor() {
+    registerWidgetType("CodeEditor", widgetCreator<CodeEditor>());
+    configureOrvoLoader();
 }
 
 // The 3D scene view.
