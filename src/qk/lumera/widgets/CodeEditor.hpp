@@ -87,15 +87,14 @@ public:
     static vec4 colourOf(OrvoColour c, float alpha = 1.0f) noexcept;
     // The editor font, whatever the component asked for: "verdana.ttf" at 11 pixels.
     static Font& fontForSize();
-    // Runs action with the current renderer's clip narrowed to clipRect.
-    template <class F>
-    void withClip(GuiRenderer& r, F&& action);
-
     LumeraSurface* poolNext = nullptr;
     Rect clipRect = noClipRect;
 
 private:
     LumeraSurface();
+    // Runs action with the renderer's clip narrowed to clipRect, restored after.
+    template <class F>
+    void withClip(GuiRenderer& r, F&& action);
     // Back to the values of a new surface, for reuse from the pool.
     void reset() noexcept;
     void printAt(GuiRenderer& r, OrvoRect rect, std::int32_t baselineY, const char* text,
