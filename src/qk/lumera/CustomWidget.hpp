@@ -140,6 +140,16 @@ protected:
         this->removeSub(name);
         return *part;
     }
+    // The same part left in the table of named sub-widgets: still reachable by name, and
+    // emptied with the others by the frame's clearing.
+    template <class T>
+    T& requireSub(std::string_view name) {
+        IWidget* w = this->subWidgetEntry(name);
+        if (w == nullptr) detail::missingPart(this->widgetTypeName(), name);
+        T* part = dynamic_cast<T*>(w);
+        if (part == nullptr) detail::mistypedPart(this->widgetTypeName(), name, *w, typeid(T));
+        return *part;
+    }
 
 private:
     std::vector<std::shared_ptr<Widget>> attached_;
