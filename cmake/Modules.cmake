@@ -43,7 +43,7 @@ function(qk_module name)
         target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
         target_link_libraries(${exe} PRIVATE ${name} ${M_TESTDEPS} qk_test_support GTest::gtest GTest::gmock)
         target_compile_definitions(${exe} PRIVATE QK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-          QK_TEST_FONTS="${QK_TEST_FONT_DIR}")
+          QK_TEST_FONTS="${QK_TEST_FONT_DIR}" QK_GAME_DATA="${PROJECT_SOURCE_DIR}/data")
         if(kind STREQUAL "display")
           # One X server for all: focus and injected input must not cross between tests.
           gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS display RESOURCE_LOCK x_display)

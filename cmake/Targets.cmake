@@ -29,7 +29,7 @@ qk_module(varnel SRC varnel DEPS qk)
 
 # GUI toolkit core and widget library. Its tests, and later those of the game and the widget
 # library, draw through the recording renderer of the lumera test support.
-qk_module(lumera SRC qk/lumera DEPS qk qk_platform TESTDEPS lumera_test_support)
+qk_module(lumera SRC qk/lumera DEPS qk qk_platform TESTDEPS lumera_test_support X11::Xtst)
 qk_test_library(lumera_test_support SRC support/lumera DEPS lumera)
 
 # The game's library (everything of the game but its main): the GUI's events reach the match,

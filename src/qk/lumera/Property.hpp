@@ -61,6 +61,8 @@ std::string propertyTypeName() {
         return "double";
     else if constexpr (std::is_same_v<T, vec2>)
         return "vec2";
+    else if constexpr (std::is_same_v<T, vec2i>)
+        return "vec2i";
     else
         return demangledTypeName(typeid(T));
 }

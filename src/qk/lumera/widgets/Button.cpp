@@ -1,0 +1,28 @@
+#include "qk/lumera/widgets/Button.hpp"
+
+#include <utility>
+
+namespace qk::lumera {
+
+Button& Button::text(std::string t) {
+    text_.set(*this, std::move(t));
+    return *this;
+}
+
+int Button::iterProperties(const PropertyVisitor& visitor) {
+    if (const int r = GenericButton::iterProperties(visitor)) return r;
+    return properties().iterate(visitor);
+}
+
+PropertyList& Button::properties() {
+    static PropertyList list;
+    return list;
+}
+
+void Button::registerProperties() {
+    PropertyList& l = properties();
+    if (!l.empty()) return;
+    l.add(linkedProperty<std::string, Button>("text", &Button::text_));
+}
+
+}  // namespace qk::lumera
