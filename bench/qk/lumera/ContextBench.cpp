@@ -3,10 +3,7 @@
 // ten thousand widgets, and mouse moves over trees up to 200 widgets deep.
 //   build/release/bench/benchmarks --benchmark_filter=GuiContext
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +15,7 @@
 #include "qk/lumera/backend/gl/Renderer.hpp"
 #include "qk/lumera/widgets/Group.hpp"
 #include "qk/zof/testing/NoOpGL.hpp"
+#include "support/QuietStdout.hpp"
 #include "support/lumera/WindowStub.hpp"
 
 namespace {
@@ -25,26 +23,7 @@ namespace {
 using namespace qk::lumera;
 using qk::vec2;
 
-// Standard output shut while a tree is built: every widget made says so on a line of its own.
-class QuietStdout {
-public:
-    QuietStdout() : saved_(::dup(1)) {
-        std::fflush(stdout);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        ::dup2(saved_, 1);
-        ::close(saved_);
-    }
-    QuietStdout(const QuietStdout&) = delete;
-    QuietStdout& operator=(const QuietStdout&) = delete;
-
-private:
-    int saved_;
-};
+using qkbench::QuietStdout;
 
 void setUp() {
     addLumeraModules(qk::startup());

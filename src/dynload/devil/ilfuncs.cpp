@@ -28,6 +28,7 @@ void addDevILModule(qk::Startup& s) {
         // The bare "libIL.so" link exists only where the development package is installed.
         DevIL.linuxNames = "libIL.so.1,libIL.so";
         DevIL.bindFunction = bindDevIL;
+        DevIL.clearFunction = clearDevIL;
     });
 }
 

@@ -28,6 +28,7 @@ void addFreeTypeModule(qk::Startup& s) {
         FreeType.linuxNames = "libfreetype.so.6,libfreetype.so";
         FreeType.macNames = "libfreetype.dylib,libfreetype.6.dylib,libfreetype.6.3.16.dylib";
         FreeType.bindFunction = bindFreeType;
+        FreeType.clearFunction = clearFreeType;
     });
 }
 

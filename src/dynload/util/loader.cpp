@@ -55,7 +55,10 @@ GenericLoader::~GenericLoader() {
     std::erase(list, this);
 }
 
-void GenericLoader::unload() noexcept { lib.reset(); }
+void GenericLoader::unload() noexcept {
+    if (lib && clearFunction) clearFunction();
+    lib.reset();
+}
 
 std::vector<GenericLoader*>& registeredLoaders() {
     // Never destroyed: static records may outlive any other static object.

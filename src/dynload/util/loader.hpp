@@ -40,6 +40,7 @@ private:
 // and the function that binds its entry points. One static record per library.
 struct GenericLoader {
     using BindFunction = void (*)(SharedLib&);
+    using ClearFunction = void (*)() noexcept;
 
     // A record that goes away also leaves the release list, so program end never reaches it.
     ~GenericLoader();
@@ -49,12 +50,16 @@ struct GenericLoader {
     std::string_view linuxNames;
     std::string_view macNames;
     BindFunction bindFunction = nullptr;
+    // Forgets the bound entry points (sets them to null). Unloading calls it, so that code
+    // running later (a destructor at program end) finds them gone instead of calling into a
+    // closed library.
+    ClearFunction clearFunction = nullptr;
 
     // Opens the first candidate that loads and binds it; does nothing once loaded. Without
     // names the running platform's list is used. A bind that fails closes the library again,
     // so a later load retries from scratch and fails the same way.
     void load(std::optional<std::string_view> names = std::nullopt);
-    // Releases the library if loaded.
+    // Releases the library if loaded, its entry points cleared first.
     void unload() noexcept;
     bool loaded() const noexcept { return lib != nullptr; }
     // The candidate list of the platform this build runs on.

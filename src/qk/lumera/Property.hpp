@@ -259,6 +259,26 @@ private:
     std::deque<Property> records_;
 };
 
+// A class with a property list of its own on top of its base class's: iterProperties visits
+// the base's first, then Self's, which Self's registerProperties fills once at start-up.
+//
+//     class Button : public WithProperties<Button, GenericButton> { ... };
+template <class Self, class Base>
+class WithProperties : public Base {
+public:
+    using Base::Base;
+
+    int iterProperties(const IPropertySupport::PropertyVisitor& visitor) override {
+        if (const int r = Base::iterProperties(visitor)) return r;
+        return properties().iterate(visitor);
+    }
+    // Self's own records, in order of declaration.
+    static PropertyList& properties() {
+        static PropertyList list;
+        return list;
+    }
+};
+
 namespace detail {
 
 template <class C>

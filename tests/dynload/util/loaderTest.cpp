@@ -37,7 +37,7 @@ NameFn fixtureName = nullptr;
 AnswerFn fixtureAnswer = nullptr;
 int bindCalls = 0;
 
-void clearFixture() {
+void clearFixture() noexcept {
     fixtureName = nullptr;
     fixtureAnswer = nullptr;
 }
@@ -232,6 +232,19 @@ TEST_F(Loader, FailedBindUnloadsSoTheRetryFailsAgain) {
     }
     EXPECT_EQ(bindCalls, 2);
     EXPECT_EQ(fixtureName, nullptr);
+}
+
+TEST_F(Loader, UnloadingClearsTheBoundEntryPoints) {
+    // Without it a destructor running after the release (a font at program end) would call
+    // into the closed library.
+    GenericLoader clearing{nullptr, "", "", "", bindFixture, clearFixture};
+    clearing.load(fixtureA);
+    ASSERT_NE(fixtureName, nullptr);
+    clearing.unload();
+    EXPECT_FALSE(clearing.loaded());
+    EXPECT_EQ(fixtureName, nullptr);
+    EXPECT_EQ(fixtureAnswer, nullptr);
+    clearing.unload();  // not loaded: nothing to clear, nothing happens
 }
 
 TEST_F(Loader, UnloadedLibraryRefusesEntryPoints) {

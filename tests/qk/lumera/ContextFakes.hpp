@@ -1,7 +1,7 @@
 #pragma once
 // Widgets for the tests of the GUI context: a container that writes down the events it gets,
-// and a composite stand-in without a children container (the window stand-in with a named
-// sub-widget is the test support's).
+// and a composite without a children container (the window stand-in with a named sub-widget
+// is the test support's).
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -10,6 +10,7 @@
 
 #include "qk/core/Format.hpp"
 #include "qk/lumera/Context.hpp"
+#include "qk/lumera/CustomWidget.hpp"
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/Group.hpp"
 #include "support/lumera/WindowStub.hpp"
@@ -98,14 +99,13 @@ private:
     mutable std::string lastName = "?";
 };
 
-// A composite whose definition has no children container: it offers none.
-class NoChildren : public Group {
+// A composite whose definition has no children container, so it offers none; the
+// configuration must define "NoChildren" (noChildrenDefinition).
+class NoChildren : public CustomWidgetT<Group> {
 public:
     std::string_view widgetTypeName() const override { return "NoChildren"; }
-    IWidget* getDirectSub(std::string_view name) override {
-        return name.empty() ? nullptr : Group::getDirectSub(name);
-    }
 };
+inline constexpr const char* noChildrenDefinition = "widget NoChildren { new Dummy part; } ";
 
 // The factory entries of the widgets above.
 inline void registerContextFakes() {

@@ -427,10 +427,11 @@ TEST_F(Frames, ANodeWithAWidgetOfAnotherTypeRaisesNamingBoth) {
 }
 
 TEST_F(Frames, AMissingChildContainerRaisesNamingClassAndSubName) {
-    d.useConfig("new NoChildren shut { new Dummy inner; } new Group g;");
+    d.useConfig(std::string(test::noChildrenDefinition) +
+                "new NoChildren shut { new Dummy inner; } new Group g;");
     EXPECT_THAT(errorMessage([&] { quietFrame([](GuiContext&) {}); }),
                 HasSubstr("a qk.lumera.test.NoChildren has no child container ''"));
-    d.useConfig("new NoChildren shut; new Group g;");
+    d.useConfig(std::string(test::noChildrenDefinition) + "new NoChildren shut; new Group g;");
     quietFrame([&](GuiContext& g) {
         auto& shut = g.retrieveWidget<test::NoChildren>("shut");
         EXPECT_THAT(errorMessage([&] { shut.open(""); }),

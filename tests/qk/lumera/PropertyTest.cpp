@@ -9,18 +9,10 @@
 #include "PropertyFakes.hpp"
 #include "WidgetFakes.hpp"
 #include "qk/lumera/WidgetProp.hpp"
+#include "support/lumera/PropertyNames.hpp"
 
 namespace qk::lumera::test {
 namespace {
-
-std::vector<std::string> propertyNames(IPropertySupport& w) {
-    std::vector<std::string> names;
-    w.iterProperties([&](const Property& p) {
-        names.push_back(p.name);
-        return 0;
-    });
-    return names;
-}
 
 TEST(Property, BaseWidgetHasNoneAndSubclassesListTheBaseFirst) {
     Dummy plain;

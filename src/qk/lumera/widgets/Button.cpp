@@ -9,16 +9,6 @@ Button& Button::text(std::string t) {
     return *this;
 }
 
-int Button::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = GenericButton::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& Button::properties() {
-    static PropertyList list;
-    return list;
-}
-
 void Button::registerProperties() {
     PropertyList& l = properties();
     if (!l.empty()) return;

@@ -9,16 +9,14 @@
 
 namespace qk::lumera {
 
-class Button : public GenericButton {
+class Button : public WithProperties<Button, GenericButton> {
 public:
     std::string_view widgetTypeName() const override { return "Button"; }
 
     virtual std::string text() const { return text_.get(*this); }
     virtual Button& text(std::string t);
 
-    int iterProperties(const PropertyVisitor& visitor) override;
-    // "text", linked.
-    static PropertyList& properties();
+    // Registers "text", linked.
     static void registerProperties();
 
 private:

@@ -67,16 +67,6 @@ void GenericButton::onFrameEnd() {
     CustomWidgetT::onFrameEnd();
 }
 
-int GenericButton::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = CustomWidgetT::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& GenericButton::properties() {
-    static PropertyList list;
-    return list;
-}
-
 void GenericButton::registerProperties() {
     PropertyList& l = properties();
     if (!l.empty()) return;

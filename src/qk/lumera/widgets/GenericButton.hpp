@@ -12,7 +12,7 @@
 
 namespace qk::lumera {
 
-class GenericButton : public CustomWidgetT<Group> {
+class GenericButton : public WithProperties<GenericButton, CustomWidgetT<Group>> {
 public:
     std::string_view widgetTypeName() const override { return "GenericButton"; }
 
@@ -32,9 +32,7 @@ public:
     // A click counts for the frame it arrived in only.
     void onFrameEnd() override;
 
-    int iterProperties(const PropertyVisitor& visitor) override;
-    // "clicked", "active", "hover", read-only.
-    static PropertyList& properties();
+    // Registers "clicked", "active" and "hover", read-only.
     static void registerProperties();
 
 protected:

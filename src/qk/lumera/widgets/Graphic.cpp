@@ -24,16 +24,6 @@ void Graphic::render(GuiRenderer& r) {
     r.shape(*s, size() + renderOversize_);
 }
 
-int Graphic::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = Group::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& Graphic::properties() {
-    static PropertyList list;
-    return list;
-}
-
 void Graphic::registerProperties() {
     PropertyList& l = properties();
     if (!l.empty()) return;

@@ -9,7 +9,7 @@
 
 namespace qk::lumera {
 
-class Graphic : public Group {
+class Graphic : public WithProperties<Graphic, Group> {
 public:
     std::string_view widgetTypeName() const override { return "Graphic"; }
 
@@ -23,9 +23,7 @@ public:
     // The shape at size + renderOversize, moved by renderOffset; nothing without a shape.
     void render(GuiRenderer& r) override;
 
-    int iterProperties(const PropertyVisitor& visitor) override;
-    // "renderOversize", "renderOffset".
-    static PropertyList& properties();
+    // Registers "renderOversize" and "renderOffset".
     static void registerProperties();
 
 private:

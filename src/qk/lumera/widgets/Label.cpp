@@ -74,16 +74,6 @@ std::string Label::dumpTree(std::string_view indent) {
     return line;
 }
 
-int Label::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = Widget::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& Label::properties() {
-    static PropertyList list;
-    return list;
-}
-
 void Label::registerProperties() {
     PropertyList& l = properties();
     if (!l.empty()) return;

@@ -20,7 +20,7 @@ namespace qk::lumera {
 // empty text measures 0.
 int textWidth(Font& font, std::string_view utf8);
 
-class Label : public Widget {
+class Label : public WithProperties<Label, Widget> {
 public:
     // Horizontal: 0 left, 1 centre, 2 right; vertical: 0 top, 1 centre, 2 bottom. Any other
     // value aligns as 0.
@@ -53,9 +53,7 @@ public:
     // The widget's line with " = '<text>'" after the class name.
     std::string dumpTree(std::string_view indent) override;
 
-    int iterProperties(const PropertyVisitor& visitor) override;
-    // "text", "font", "fontFace", "fontSize", "halign", "valign", all read-write.
-    static PropertyList& properties();
+    // Registers "text", "font", "fontFace", "fontSize", "halign" and "valign", read-write.
     static void registerProperties();
 
 private:

@@ -1,8 +1,21 @@
 #include "qk/lumera/widgets/Modules.hpp"
 
 #include "qk/lumera/WidgetFactory.hpp"
+#include "qk/lumera/widgets/Check.hpp"
+#include "qk/lumera/widgets/ClipView.hpp"
 #include "qk/lumera/widgets/Graphic.hpp"
+#include "qk/lumera/widgets/HTiledImage.hpp"
+#include "qk/lumera/widgets/Input.hpp"
+#include "qk/lumera/widgets/InputArea.hpp"
 #include "qk/lumera/widgets/Label.hpp"
+#include "qk/lumera/widgets/Progressbar.hpp"
+#include "qk/lumera/widgets/ScrollView.hpp"
+#include "qk/lumera/widgets/Scrollbar.hpp"
+#include "qk/lumera/widgets/Slider.hpp"
+#include "qk/lumera/widgets/Spinner.hpp"
+#include "qk/lumera/widgets/TickBox.hpp"
+#include "qk/lumera/widgets/WidgetSlider.hpp"
+#include "qk/lumera/widgets/XCheck.hpp"
 
 namespace qk::lumera {
 
@@ -16,8 +29,65 @@ void registerBasicWidgets() {
     registerWidgetType("Label", widgetCreator<Label>());
 }
 
+// Check boxes and text input; each kind's properties before its factory entry.
+void registerChecksAndTextInput() {
+    TickBox::registerProperties();
+    registerWidgetType("TickBox", widgetCreator<TickBox>());
+    Check::registerProperties();
+    registerWidgetType("Check", widgetCreator<Check>());
+    XCheck::registerProperties();
+    registerWidgetType("XCheck", widgetCreator<XCheck>());
+    InputArea::registerProperties();
+    registerWidgetType("InputArea", widgetCreator<InputArea>());
+    Input::registerProperties();
+    registerWidgetType("Input", widgetCreator<Input>());
+}
+
+// The spinner button, then the spinners of every value type, then the input spinners.
+template <class... T>
+void registerSpinners() {
+    registerWidgetType("SpinnerButton", widgetCreator<SpinnerButton>());
+    ((Spinner<T>::registerProperties(),
+      registerWidgetType(spinnerFactoryName<T>("Spinner"), widgetCreator<Spinner<T>>())),
+     ...);
+    ((InputSpinner<T>::registerProperties(),
+      registerWidgetType(spinnerFactoryName<T>("InputSpinner"), widgetCreator<InputSpinner<T>>())),
+     ...);
+}
+
+// Clipping, sliders, scroll bars and views, the tiled image and the progress bar.
+void registerScrollingWidgets() {
+    ClipView::registerProperties();
+    registerWidgetType("ClipView", widgetCreator<ClipView>());
+    HWidgetSlider::registerProperties();
+    registerWidgetType("HWidgetSlider", widgetCreator<HWidgetSlider>());
+    VWidgetSlider::registerProperties();
+    registerWidgetType("VWidgetSlider", widgetCreator<VWidgetSlider>());
+    HSlider::registerProperties();
+    registerWidgetType("HSlider", widgetCreator<HSlider>());
+    VSlider::registerProperties();
+    registerWidgetType("VSlider", widgetCreator<VSlider>());
+    HTiledImage::registerProperties();
+    registerWidgetType("HTiledImage", widgetCreator<HTiledImage>());
+    Progressbar::registerProperties();
+    registerWidgetType("Progressbar", widgetCreator<Progressbar>());
+    ScrollbarButton::registerProperties();
+    registerWidgetType("ScrollbarButton", widgetCreator<ScrollbarButton>());
+    HScrollbar::registerProperties();
+    registerWidgetType("HScrollbar", widgetCreator<HScrollbar>());
+    VScrollbar::registerProperties();
+    registerWidgetType("VScrollbar", widgetCreator<VScrollbar>());
+    ScrollView::registerProperties();
+    registerWidgetType("ScrollView", widgetCreator<ScrollView>());
+}
+
 }  // namespace
 
-void registerWidgetLibrary() { registerBasicWidgets(); }
+void registerWidgetLibrary() {
+    registerBasicWidgets();
+    registerChecksAndTextInput();
+    registerSpinners<ubyte, std::int32_t, float, double>();
+    registerScrollingWidgets();
+}
 
 }  // namespace qk::lumera

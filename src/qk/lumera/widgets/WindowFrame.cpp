@@ -22,16 +22,6 @@ WindowFrame& WindowFrame::text(std::string t) {
     return *this;
 }
 
-int WindowFrame::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = CustomWidgetT::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& WindowFrame::properties() {
-    static PropertyList list;
-    return list;
-}
-
 void WindowFrame::registerProperties() {
     PropertyList& l = properties();
     if (!l.empty()) return;

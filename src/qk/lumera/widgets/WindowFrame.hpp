@@ -18,7 +18,7 @@
 
 namespace qk::lumera {
 
-class WindowFrame : public CustomWidgetT<Group> {
+class WindowFrame : public WithProperties<WindowFrame, CustomWidgetT<Group>> {
 public:
     std::string_view widgetTypeName() const override { return "WindowFrame"; }
 
@@ -34,9 +34,8 @@ public:
     // Clears nativeCloseRequested, then the base behaviour.
     void onFrameEnd() override;
 
-    int iterProperties(const PropertyVisitor& visitor) override;
-    // "minimizeClicked", "maximizeClicked", "closeClicked" (read-only), "text"; all linked.
-    static PropertyList& properties();
+    // Registers "minimizeClicked", "maximizeClicked", "closeClicked" (read-only) and "text",
+    // all linked.
     static void registerProperties();
 
     bool nativeCloseRequested = false;

@@ -9,16 +9,6 @@ WindowFrameButton& WindowFrameButton::addIcon(std::string icon) {
     return *this;
 }
 
-int WindowFrameButton::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = GenericButton::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& WindowFrameButton::properties() {
-    static PropertyList list;
-    return list;
-}
-
 void WindowFrameButton::registerProperties() {
     PropertyList& l = properties();
     if (!l.empty()) return;

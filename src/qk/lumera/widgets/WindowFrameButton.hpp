@@ -10,16 +10,14 @@
 
 namespace qk::lumera {
 
-class WindowFrameButton : public GenericButton {
+class WindowFrameButton : public WithProperties<WindowFrameButton, GenericButton> {
 public:
     std::string_view widgetTypeName() const override { return "WindowFrameButton"; }
 
     virtual std::string addIcon() const { return addIcon_.get(*this); }
     virtual WindowFrameButton& addIcon(std::string icon);
 
-    int iterProperties(const PropertyVisitor& visitor) override;
-    // "addIcon", linked.
-    static PropertyList& properties();
+    // Registers "addIcon", linked.
     static void registerProperties();
 
 private:

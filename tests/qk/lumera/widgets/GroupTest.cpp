@@ -12,6 +12,7 @@
 #include "qk/lumera/widgets/HBox.hpp"
 #include "qk/lumera/widgets/VBox.hpp"
 #include "support/lumera/LayoutPasses.hpp"
+#include "support/lumera/PropertyNames.hpp"
 #include "support/lumera/RecordingRenderer.hpp"
 
 namespace qk::lumera {
@@ -151,11 +152,7 @@ TEST(BoxWidgets, AccessorsChainAndReachTheBoxLayout) {
     setPropertyByName<vec2>(*v, "padding", vec2(5, 6));
     EXPECT_EQ(v->padding(), vec2(5, 6));
     // The group's properties first, then the box's own.
-    std::vector<std::string> names;
-    v->iterProperties([&](const Property& p) {
-        names.push_back(p.name);
-        return 0;
-    });
+    const std::vector<std::string> names = test::propertyNames(*v);
     EXPECT_EQ(names, (std::vector<std::string>{"spacing", "padding"}));
 }
 

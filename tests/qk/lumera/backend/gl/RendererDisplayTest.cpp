@@ -15,41 +15,24 @@
 #include "qk/lumera/backend/gl/Style.hpp"
 #include "qk/zof/backend/native/Win32.hpp"
 #include "support/ImageFiles.hpp"
+#include "support/lumera/RendererWindow.hpp"
 
 namespace qk::lumera {
 namespace {
 
-using Rgb = std::array<int, 3>;
+using test::Rgb;
 
 class RendererDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
-        window = std::make_unique<qk::zof::GLWindow>();
-        window->create();
-        renderer = std::make_unique<Renderer>();
-        renderer->gl = window->getGL();
-        renderer->viewportSize =
-            vec2i(static_cast<int>(window->width()), static_cast<int>(window->height()));
+        screen = std::make_unique<test::RendererWindow>();
+        renderer = screen->renderer.get();
     }
 
-    qk::zof::GL gl() const { return window->getGL(); }
-
-    void clear(float grey) {
-        gl().Disable(GL_SCISSOR_TEST);
-        gl().ClearColor(grey, grey, grey, 1);
-        gl().Clear(GL_COLOR_BUFFER_BIT);
-    }
-
-    // The back buffer's colour at a GUI position (y downwards).
-    Rgb pixel(int x, int y) {
-        std::array<GLubyte, 4> rgba{};
-        gl().Finish();
-        gl().ReadBuffer(GL_BACK);
-        gl().ReadPixels(x, renderer->viewportSize.y - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                        rgba.data());
-        return Rgb{rgba[0], rgba[1], rgba[2]};
-    }
+    qk::zof::GL gl() const { return screen->gl(); }
+    void clear(float grey) { screen->clear(grey); }
+    Rgb pixel(int x, int y) { return screen->pixel(x, y); }
 
     static Style solid(vec4 c) {
         Style s;
@@ -59,8 +42,8 @@ protected:
         return s;
     }
 
-    std::unique_ptr<qk::zof::GLWindow> window;
-    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<test::RendererWindow> screen;
+    Renderer* renderer = nullptr;
 };
 
 TEST_F(RendererDisplayTest, ARedRectIsRedAtItsCentre) {

@@ -1,0 +1,31 @@
+#pragma once
+// Standard output shut for a scope, for benchmarks that build GUI trees: every widget made
+// says so on a line of its own.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace qkbench {
+
+class QuietStdout {
+public:
+    QuietStdout() : saved_(::dup(1)) {
+        std::fflush(stdout);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::close(null);
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        ::dup2(saved_, 1);
+        ::close(saved_);
+    }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+private:
+    int saved_;
+};
+
+}  // namespace qkbench
