@@ -5,15 +5,22 @@
 #include "qk/lumera/widgets/ClipView.hpp"
 #include "qk/lumera/widgets/Graphic.hpp"
 #include "qk/lumera/widgets/HTiledImage.hpp"
+#include "qk/lumera/widgets/Icon.hpp"
 #include "qk/lumera/widgets/Input.hpp"
 #include "qk/lumera/widgets/InputArea.hpp"
 #include "qk/lumera/widgets/Label.hpp"
+#include "qk/lumera/widgets/Menu.hpp"
+#include "qk/lumera/widgets/Picker.hpp"
 #include "qk/lumera/widgets/Progressbar.hpp"
 #include "qk/lumera/widgets/ScrollView.hpp"
 #include "qk/lumera/widgets/Scrollbar.hpp"
 #include "qk/lumera/widgets/Slider.hpp"
 #include "qk/lumera/widgets/Spinner.hpp"
+#include "qk/lumera/widgets/TabButton.hpp"
+#include "qk/lumera/widgets/TabView.hpp"
+#include "qk/lumera/widgets/TextList.hpp"
 #include "qk/lumera/widgets/TickBox.hpp"
+#include "qk/lumera/widgets/TreeView.hpp"
 #include "qk/lumera/widgets/WidgetSlider.hpp"
 #include "qk/lumera/widgets/XCheck.hpp"
 
@@ -81,13 +88,54 @@ void registerScrollingWidgets() {
     registerWidgetType("ScrollView", widgetCreator<ScrollView>());
 }
 
+// Pick lists: the picker and the text list made of labels on it.
+void registerPickers() {
+    Picker::registerProperties();
+    TextList::registerProperties();
+    registerWidgetType("Picker", widgetCreator<Picker>());
+    registerWidgetType("TextList", widgetCreator<TextList>());
+}
+
+void registerIcon() {
+    Icon::registerProperties();
+    registerWidgetType("Icon", widgetCreator<Icon>());
+}
+
+void registerTabs() {
+    TabButton::registerProperties();
+    TabView::registerProperties();
+    registerWidgetType("TabButton", widgetCreator<TabButton>());
+    registerWidgetType("TabView", widgetCreator<TabView>());
+}
+
+// The slot, the menus, the items: the bars and lists differ from the generic kinds by their
+// definitions only.
+void registerMenus() {
+    GenericMenu::registerProperties();
+    GenericMenuItem::registerProperties();
+    registerWidgetType("MenuOverlaySlot", widgetCreator<MenuOverlaySlot>());
+    registerWidgetType("GenericMenu", widgetCreator<GenericMenu>());
+    registerWidgetType("HMenu", widgetCreator<HMenu>());
+    registerWidgetType("VMenu", widgetCreator<VMenu>());
+    registerWidgetType("GenericMenuItem", widgetCreator<GenericMenuItem>());
+    registerWidgetType("HMenuItem", widgetCreator<HMenuItem>());
+    registerWidgetType("VMenuItem", widgetCreator<VMenuItem>());
+}
+
+void registerTreeView() { registerWidgetType("TreeView", widgetCreator<TreeView>()); }
+
 }  // namespace
 
 void registerWidgetLibrary() {
     registerBasicWidgets();
     registerChecksAndTextInput();
     registerSpinners<ubyte, std::int32_t, float, double>();
+    registerPickers();
     registerScrollingWidgets();
+    registerIcon();
+    registerTabs();
+    registerMenus();
+    registerTreeView();
 }
 
 }  // namespace qk::lumera

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/backend/gl/Renderer.hpp"
 #include "qk/zof/testing/RecordingGL.hpp"
 #include "support/ImageFiles.hpp"
@@ -22,8 +21,6 @@ namespace {
 class IconFrames {
 public:
     explicit IconFrames(std::string_view iconProps) {
-        Icon::registerProperties();
-        registerWidgetType("Icon", widgetCreator<Icon>());
         dir.write("one.bmp", imagetest::bmp24(4, 2, std::vector<imagetest::Rgba>(8)));
         dir.write("two.bmp", imagetest::bmp24(6, 3, std::vector<imagetest::Rgba>(18)));
         d.gui.setVfsRoot(dir.path().string());

@@ -2,7 +2,8 @@
 // Whole GUI frames on the test configuration of the pickers and lists, the combo box, the tabs,
 // the menus, the icon and the tree view (tests/data/lumera/lists-tabs-menus.cfg): a frame
 // driver whose folder mounts a fresh directory for the test's own files first, then the test
-// data and the stand-in faces, and an input injector for its records.
+// data and the stand-in faces, its recording renderer the font renderer, and an input injector
+// for its records.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,37 +13,16 @@
 #include <string_view>
 
 #include "qk/lumera/ConfigLinker.hpp"
-#include "qk/lumera/WidgetFactory.hpp"
-#include "qk/lumera/widgets/Icon.hpp"
-#include "qk/lumera/widgets/Menu.hpp"
-#include "qk/lumera/widgets/Picker.hpp"
-#include "qk/lumera/widgets/TreeView.hpp"
 #include "support/ImageFiles.hpp"
 #include "support/lumera/Captured.hpp"
 #include "support/lumera/FrameDriver.hpp"
 #include "support/lumera/InputInjector.hpp"
+#include "support/lumera/RecordingRenderer.hpp"
 
 namespace qk::lumera::test {
 
 class ListsTabsMenusFrames : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        Picker::registerProperties();
-        registerWidgetType("Picker", widgetCreator<Picker>());
-        Icon::registerProperties();
-        registerWidgetType("Icon", widgetCreator<Icon>());
-        GenericMenu::registerProperties();
-        GenericMenuItem::registerProperties();
-        registerWidgetType("MenuOverlaySlot", widgetCreator<MenuOverlaySlot>());
-        registerWidgetType("GenericMenu", widgetCreator<GenericMenu>());
-        registerWidgetType("HMenu", widgetCreator<HMenu>());
-        registerWidgetType("VMenu", widgetCreator<VMenu>());
-        registerWidgetType("GenericMenuItem", widgetCreator<GenericMenuItem>());
-        registerWidgetType("HMenuItem", widgetCreator<HMenuItem>());
-        registerWidgetType("VMenuItem", widgetCreator<VMenuItem>());
-        registerWidgetType("TreeView", widgetCreator<TreeView>());
-    }
-
     ListsTabsMenusFrames() {
         d.gui.setVfsRoot(dir.path().string());
         d.gui.mountDir(std::string(QK_TEST_DATA) + "/lumera");
@@ -75,6 +55,7 @@ protected:
 
     imagetest::TempDir dir;  // made before the driver mounts it
     FrameDriver d;
+    CurrentFontRenderer fonts{&d.renderer};
     InputInjector in{d.gui};
     std::string created;  // what building the tree wrote to standard output
 };

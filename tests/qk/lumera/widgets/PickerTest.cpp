@@ -81,14 +81,11 @@ TEST(PickerDefinition, TheHighlightsAddNothingToThePickersSize) {
         "  new Group foreground { size = 300 300; } background = sub(background);"
         "  foreground = sub(foreground); children = sub(items); }"
         "new Picker p { new Group { size = 40 10; } }");
-    Picker::registerProperties();
-    registerWidgetType("Picker", widgetCreator<Picker>());
     test::capturedStdout([&] { d.frame(); });
     EXPECT_EQ(d.gui.root()->get("p").widget()->size(), vec2(40, 10));
 }
 
 TEST(PickerDefinition, EachPartMustBeThere) {
-    registerWidgetType("Picker", widgetCreator<Picker>());
     const std::string parts[] = {"background", "foreground", "children"};
     for (const std::string& missing : parts) {
         std::string def = "widget Picker { new VBox items; ";

@@ -14,12 +14,7 @@ namespace {
 
 using test::Op;
 
-class TreeViews : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { registerWidgetType("TreeView", widgetCreator<TreeView>()); }
-};
-
-TEST_F(TreeViews, APlacedTreeViewIsLaidOutAndDrawsOnlyItsShape) {
+TEST(TreeViews, APlacedTreeViewIsLaidOutAndDrawsOnlyItsShape) {
     test::FrameDriver d;
     d.useConfig(
         "new HBox box { new Dummy { size = 10 5; }"
@@ -39,7 +34,7 @@ TEST_F(TreeViews, APlacedTreeViewIsLaidOutAndDrawsOnlyItsShape) {
     EXPECT_EQ(d.renderer.callsOf(Op::Shape).back().p, vec2(30, 20));
 }
 
-TEST_F(TreeViews, EachCreatedByNameIsAnEmptyWidgetOfItsOwn) {
+TEST(TreeViews, EachCreatedByNameIsAnEmptyWidgetOfItsOwn) {
     const std::shared_ptr<Widget> a = createWidgetOfType("TreeView");
     const std::shared_ptr<Widget> b = createWidgetOfType("TreeView");
     ASSERT_NE(a, b);
