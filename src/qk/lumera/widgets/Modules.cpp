@@ -3,6 +3,7 @@
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/Check.hpp"
 #include "qk/lumera/widgets/ClipView.hpp"
+#include "qk/lumera/widgets/Combo.hpp"
 #include "qk/lumera/widgets/Graphic.hpp"
 #include "qk/lumera/widgets/HTiledImage.hpp"
 #include "qk/lumera/widgets/Icon.hpp"
@@ -88,12 +89,14 @@ void registerScrollingWidgets() {
     registerWidgetType("ScrollView", widgetCreator<ScrollView>());
 }
 
-// Pick lists: the picker and the text list made of labels on it.
-void registerPickers() {
+// Pick lists: the picker, the text list made of labels on it, the combo box that opens one.
+void registerPickLists() {
     Picker::registerProperties();
     TextList::registerProperties();
     registerWidgetType("Picker", widgetCreator<Picker>());
     registerWidgetType("TextList", widgetCreator<TextList>());
+    Combo::registerProperties();
+    registerWidgetType("Combo", widgetCreator<Combo>());
 }
 
 void registerIcon() {
@@ -130,7 +133,7 @@ void registerWidgetLibrary() {
     registerBasicWidgets();
     registerChecksAndTextInput();
     registerSpinners<ubyte, std::int32_t, float, double>();
-    registerPickers();
+    registerPickLists();
     registerScrollingWidgets();
     registerIcon();
     registerTabs();

@@ -29,9 +29,11 @@ protected:
         d.gui.mountDir(QK_TEST_FONTS);
     }
 
-    // The test configuration with entries after its definitions; the next frame builds it.
-    void load(std::string_view entries) {
-        std::string text = "import \"lists-tabs-menus.cfg\"\n";
+    // The test configuration with entries after its definitions (and the overlay, unless
+    // left out); the next frame builds it.
+    void load(std::string_view entries, bool withOverlay = true) {
+        std::string text = withOverlay ? "import \"lists-tabs-menus.cfg\"\n"
+                                       : "import \"lists-tabs-menus-widgets.cfg\"\n";
         text += entries;
         dir.write("test.cfg", std::vector<std::uint8_t>(text.begin(), text.end()));
         std::unique_ptr<Config> cfg = loadGuiConfig("test.cfg");
