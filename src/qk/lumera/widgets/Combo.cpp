@@ -103,16 +103,6 @@ bool Combo::handleExpandLayout(ExpandLayoutEvent& e) {
     return result;
 }
 
-int Combo::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = CustomWidgetT::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& Combo::properties() {
-    static PropertyList list;
-    return list;
-}
-
 void Combo::registerProperties() {
     PropertyList& l = properties();
     if (!l.empty()) return;

@@ -29,7 +29,7 @@ class GenericButton;
 class Input;
 class TextList;
 
-class Combo : public CustomWidgetT<Group> {
+class Combo : public WithProperties<Combo, CustomWidgetT<Group>> {
 public:
     std::string_view widgetTypeName() const override { return "Combo"; }
 
@@ -66,9 +66,7 @@ public:
     Widget& popup() const { return *popup_; }
     TextList& textList() const { return *textList_; }
 
-    int iterProperties(const PropertyVisitor& visitor) override;
     // "selected", "addItem" (only writing it means something), "selectedIdx", "items".
-    static PropertyList& properties();
     static void registerProperties();
 
     static constexpr float popupHeight = 150;

@@ -37,16 +37,6 @@ bool Icon::handleRender(RenderEvent& e) {
     return Widget::handleRender(e);
 }
 
-int Icon::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = Widget::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& Icon::properties() {
-    static PropertyList list;
-    return list;
-}
-
 void Icon::registerProperties() {
     PropertyList& l = properties();
     if (!l.empty()) return;

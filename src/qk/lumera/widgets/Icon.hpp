@@ -18,7 +18,7 @@
 
 namespace qk::lumera {
 
-class Icon : public Widget {
+class Icon : public WithProperties<Icon, Widget> {
 public:
     std::string_view widgetTypeName() const override { return "Icon"; }
 
@@ -36,9 +36,7 @@ public:
 
     const std::vector<std::shared_ptr<ImageStyle>>& icons() const { return icons_; }
 
-    int iterProperties(const PropertyVisitor& visitor) override;
     // "addIcon", "iconIndex".
-    static PropertyList& properties();
     static void registerProperties();
 
 private:

@@ -137,16 +137,6 @@ void GenericMenu::onFrameEnd() {
         forItems([](GenericMenuItem& item) { item.deactivate(); });
 }
 
-int GenericMenu::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = CustomWidgetT::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& GenericMenu::properties() {
-    static PropertyList list;
-    return list;
-}
-
 void GenericMenu::registerProperties() {
     PropertyList& l = properties();
     if (!l.empty()) return;
@@ -255,16 +245,6 @@ void GenericMenuItem::onFrameEnd() {
     GenericMenu* menu = subMenuSlot_->menu();
     if (menu != nullptr && menu->hasParent() && menu->parent() == &gui().overlay())
         placeSubMenu(*menu);
-}
-
-int GenericMenuItem::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = CustomWidgetT::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& GenericMenuItem::properties() {
-    static PropertyList list;
-    return list;
 }
 
 void GenericMenuItem::registerProperties() {

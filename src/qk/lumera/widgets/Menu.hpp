@@ -56,7 +56,7 @@ private:
     std::weak_ptr<Widget> menu_;
 };
 
-class GenericMenu : public CustomWidgetT<Group> {
+class GenericMenu : public WithProperties<GenericMenu, CustomWidgetT<Group>> {
 public:
     std::string_view widgetTypeName() const override { return "GenericMenu"; }
 
@@ -81,9 +81,7 @@ public:
     // Items of a bar open only while the bar is open; hovering one item closes its siblings.
     void onFrameEnd() override;
 
-    int iterProperties(const PropertyVisitor& visitor) override;
     // "topLevel".
-    static PropertyList& properties();
     static void registerProperties();
 
 protected:
@@ -111,7 +109,7 @@ public:
     std::string_view widgetTypeName() const override { return "VMenu"; }
 };
 
-class GenericMenuItem : public CustomWidgetT<Group> {
+class GenericMenuItem : public WithProperties<GenericMenuItem, CustomWidgetT<Group>> {
 public:
     // childDir: the preferred side of the sub-menu.
     enum Side : std::int32_t { Right = 0, Above = 1, Left = 2, Below = 3 };
@@ -156,9 +154,7 @@ public:
 
     MenuOverlaySlot& subMenuSlot() const { return *subMenuSlot_; }
 
-    int iterProperties(const PropertyVisitor& visitor) override;
     // "openable", "active" (read-only), "text" (linked), "childDir", "clicked" (read-only).
-    static PropertyList& properties();
     static void registerProperties();
 
 protected:

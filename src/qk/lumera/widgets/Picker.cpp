@@ -101,16 +101,6 @@ void Picker::resetPick() {
     clickPos = vec2();
 }
 
-int Picker::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = CustomWidgetT::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& Picker::properties() {
-    static PropertyList list;
-    return list;
-}
-
 void Picker::registerProperties() {
     PropertyList& l = properties();
     if (!l.empty()) return;

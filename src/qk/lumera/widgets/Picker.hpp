@@ -19,7 +19,7 @@
 
 namespace qk::lumera {
 
-class Picker : public CustomWidgetT<Group> {
+class Picker : public WithProperties<Picker, CustomWidgetT<Group>> {
 public:
     std::string_view widgetTypeName() const override { return "Picker"; }
 
@@ -45,9 +45,7 @@ public:
     vec2 clickPos;
     vec2 hoverPos;
 
-    int iterProperties(const PropertyVisitor& visitor) override;
     // "pickedIdx", read-only.
-    static PropertyList& properties();
     static void registerProperties();
 
 protected:

@@ -47,16 +47,6 @@ bool TabButton::handleRender(RenderEvent& e) {
     return true;
 }
 
-int TabButton::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = Button::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& TabButton::properties() {
-    static PropertyList list;
-    return list;
-}
-
 void TabButton::registerProperties() {
     PropertyList& l = properties();
     if (!l.empty()) return;

@@ -10,11 +10,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "qk/lumera/Property.hpp"
 #include "qk/lumera/widgets/Button.hpp"
 
 namespace qk::lumera {
 
-class TabButton : public Button {
+class TabButton : public WithProperties<TabButton, Button> {
 public:
     // 0 the first tab (left edge shown), 1 one between, 2 the last (right edge shown).
     enum EdgeType : std::int32_t { First = 0, Between = 1, Last = 2 };
@@ -33,9 +34,7 @@ public:
     Widget* leftEdge() const { return leftEdge_; }
     Widget* rightEdge() const { return rightEdge_; }
 
-    int iterProperties(const PropertyVisitor& visitor) override;
     // "edgeType", "active".
-    static PropertyList& properties();
     static void registerProperties();
 
 protected:

@@ -155,16 +155,6 @@ bool TabView::handleRender(RenderEvent& e) {
     return true;
 }
 
-int TabView::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = CustomWidgetT::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& TabView::properties() {
-    static PropertyList list;
-    return list;
-}
-
 void TabView::registerProperties() {
     PropertyList& l = properties();
     if (!l.empty()) return;

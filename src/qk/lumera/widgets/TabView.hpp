@@ -26,7 +26,7 @@
 
 namespace qk::lumera {
 
-class TabView : public CustomWidgetT<Group> {
+class TabView : public WithProperties<TabView, CustomWidgetT<Group>> {
 public:
     static constexpr std::int32_t maxTabs = 1024;
 
@@ -68,9 +68,7 @@ public:
     const std::vector<std::shared_ptr<TabButton>>& tabButtons() const { return tabButtons_; }
     const std::vector<std::shared_ptr<Group>>& clientGroups() const { return clientGroups_; }
 
-    int iterProperties(const PropertyVisitor& visitor) override;
     // "activeTab".
-    static PropertyList& properties();
     static void registerProperties();
 
 protected:

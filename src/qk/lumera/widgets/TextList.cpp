@@ -44,16 +44,6 @@ std::string TextList::pickedText() const {
     return items_[static_cast<std::size_t>(picker_->pickedIdx())];
 }
 
-int TextList::iterProperties(const PropertyVisitor& visitor) {
-    if (const int r = CustomWidgetT::iterProperties(visitor)) return r;
-    return properties().iterate(visitor);
-}
-
-PropertyList& TextList::properties() {
-    static PropertyList list;
-    return list;
-}
-
 void TextList::registerProperties() {
     PropertyList& l = properties();
     if (!l.empty()) return;

@@ -22,7 +22,7 @@
 
 namespace qk::lumera {
 
-class TextList : public CustomWidgetT<Group> {
+class TextList : public WithProperties<TextList, CustomWidgetT<Group>> {
 public:
     std::string_view widgetTypeName() const override { return "TextList"; }
 
@@ -40,9 +40,7 @@ public:
 
     Picker& picker() const { return *picker_; }
 
-    int iterProperties(const PropertyVisitor& visitor) override;
     // "pickedIdx" (read-only, linked), "items" (read-only).
-    static PropertyList& properties();
     static void registerProperties();
 
 protected:

@@ -226,6 +226,7 @@ TEST(ComboDefinition, EachPartMustBeThereAndOfItsKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parts);
         test::FrameDriver d;
+        d.gui.mountDir(QK_TEST_FONTS);  // the input area opens its face when it is made
         d.useConfig(std::string("widget Input { new InputArea a; inputArea = sub(a);"
                                 "  text = prop(a.text); }"
                                 "widget Picker { new VBox items; background = sub(items);"
