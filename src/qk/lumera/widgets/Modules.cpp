@@ -1,9 +1,11 @@
 #include "qk/lumera/widgets/Modules.hpp"
 
 #include "qk/lumera/WidgetFactory.hpp"
+#include "qk/lumera/widgets/Angle.hpp"
 #include "qk/lumera/widgets/Check.hpp"
 #include "qk/lumera/widgets/ClipView.hpp"
 #include "qk/lumera/widgets/Combo.hpp"
+#include "qk/lumera/widgets/Draggable.hpp"
 #include "qk/lumera/widgets/Graphic.hpp"
 #include "qk/lumera/widgets/HTiledImage.hpp"
 #include "qk/lumera/widgets/Icon.hpp"
@@ -13,6 +15,7 @@
 #include "qk/lumera/widgets/Menu.hpp"
 #include "qk/lumera/widgets/Picker.hpp"
 #include "qk/lumera/widgets/Progressbar.hpp"
+#include "qk/lumera/widgets/SceneView.hpp"
 #include "qk/lumera/widgets/ScrollView.hpp"
 #include "qk/lumera/widgets/Scrollbar.hpp"
 #include "qk/lumera/widgets/Slider.hpp"
@@ -23,6 +26,7 @@
 #include "qk/lumera/widgets/TickBox.hpp"
 #include "qk/lumera/widgets/TreeView.hpp"
 #include "qk/lumera/widgets/WidgetSlider.hpp"
+#include "qk/lumera/widgets/Workspace.hpp"
 #include "qk/lumera/widgets/XCheck.hpp"
 
 namespace qk::lumera {
@@ -127,18 +131,38 @@ void registerMenus() {
 
 void registerTreeView() { registerWidgetType("TreeView", widgetCreator<TreeView>()); }
 
+// Workspaces and the panels dragged about in them.
+void registerPanelWidgets() {
+    Workspace::registerProperties();
+    registerWidgetType("Workspace", widgetCreator<Workspace>());
+    Draggable::registerProperties();
+    registerWidgetType("Draggable", widgetCreator<Draggable>());
+}
+
+// The 3D scene view.
+void registerSceneWidgets() { registerWidgetType("SceneView", widgetCreator<SceneView>()); }
+
+// The angle dial.
+void registerDialWidgets() {
+    Angle::registerProperties();
+    registerWidgetType("Angle", widgetCreator<Angle>());
+}
+
 }  // namespace
 
 void registerWidgetLibrary() {
     registerBasicWidgets();
     registerChecksAndTextInput();
+    registerPanelWidgets();
     registerSpinners<ubyte, std::int32_t, float, double>();
     registerPickLists();
     registerScrollingWidgets();
     registerIcon();
     registerTabs();
     registerMenus();
+    registerSceneWidgets();
     registerTreeView();
+    registerDialWidgets();
 }
 
 }  // namespace qk::lumera
