@@ -323,12 +323,21 @@ int Font::loadGlyph(std::uint32_t index) {
 
     Glyph g;
     g.index = index;
-    const auto loadTarget = static_cast<FT_Int32>(renderMode(antialiasing)) << 16;
-    if (!loadChecked(face, index, loadTarget)) return -1;
-    rasterize(g);
-    detail::cropToInk(g);
+    if (!render(g)) return -1;
     glyphs.push_back(std::move(g));
     return static_cast<int>(glyphs.size() - 1);
+}
+
+bool Font::render(Glyph& g) {
+    if (g.index == 0) {
+        g = detail::boxGlyph(size_);
+        return true;
+    }
+    const auto loadTarget = static_cast<FT_Int32>(renderMode(antialiasing)) << 16;
+    if (!loadChecked(face, g.index, loadTarget)) return false;
+    rasterize(g);
+    detail::cropToInk(g);
+    return true;
 }
 
 void Font::rasterize(Glyph& g) {
@@ -429,9 +438,17 @@ int Font::textWidth(std::u32string_view text) { return widthOf(text); }
 
 void Font::upload(Glyph& g) {
     IconCache& cache = requireFontRenderer().iconCache();
+    if (g.pixels.empty() && g.width > 0 && g.height > 0) {
+        // Its pixels went with an earlier upload into a cache that is gone.
+        Glyph fresh;
+        fresh.index = g.index;
+        if (!render(fresh) || fresh.width != g.width || fresh.height != g.height) return;
+        g.pixels = std::move(fresh.pixels);
+    }
     vec2i origin, end;
     const vec2i sz(g.width, g.height);
     g.texture = cache.get(sz, origin, end, g.tcMin, g.tcMax);
+    g.cache = &cache;
     cache.updateTexture(g.texture, origin, sz, g.pixels.data());
     g.pixels.clear();
     g.pixels.shrink_to_fit();
@@ -498,14 +515,41 @@ PrintResult Font::printClipped(std::u32string_view text, vec2& position) {
     return clippedPrint(*this, text, position);
 }
 
+namespace {
+// A plain pointer rather than a container: a cache may go during the program's end, after any
+// object with a destructor of this file.
+FontMngr* liveManagers = nullptr;
+}  // namespace
+
 FontMngr::FontMngr(VfsFolder* folder) : folder_(folder) {
     if (!folder_) {
         disk_ = std::make_unique<DiskFolder>();
         folder_ = disk_.get();
     }
+    nextLive_ = liveManagers;
+    liveManagers = this;
 }
 
-FontMngr::~FontMngr() = default;
+FontMngr::~FontMngr() {
+    for (FontMngr** p = &liveManagers; *p; p = &(*p)->nextLive_)
+        if (*p == this) {
+            *p = nextLive_;
+            break;
+        }
+}
+
+void FontMngr::forgetGlyphsIn(const IconCache& cache) noexcept {
+    for (auto& [key, font] : cache_)
+        for (Glyph& g : font->glyphs)
+            if (g.cache == &cache) {
+                g.cache = nullptr;
+                g.texture = nullptr;
+            }
+}
+
+void forgetGlyphsInAny(const IconCache& cache) noexcept {
+    for (FontMngr* m = liveManagers; m; m = m->nextLive_) m->forgetGlyphsIn(cache);
+}
 
 void FontMngr::useVfs(VfsFolder* folder) {
     if (folder) {

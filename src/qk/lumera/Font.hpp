@@ -23,6 +23,7 @@ struct GenericLoader;
 
 namespace qk::lumera {
 
+class IconCache;
 class Texture;
 class VfsFolder;
 class DiskFolder;
@@ -46,6 +47,7 @@ enum class LCDFilter : std::int32_t {
 struct Glyph {
     vec2 tcMin, tcMax;  // box in the cache page; NaN until uploaded
     Texture* texture = nullptr;
+    const IconCache* cache = nullptr;  // the cache holding texture, which may go before the font
     int width = 0, height = 0;
     int bearingX = 0,
         bearingY = 0;  // bitmap's left column from the pen, top row above the baseline
@@ -133,6 +135,8 @@ private:
     template <class Text>
     void printText(vec2 position, Text text);
     int loadGlyph(std::uint32_t index);
+    // The glyph's bitmap as FreeType renders it now, cropped; false when it cannot load.
+    bool render(Glyph& g);
     void rasterize(Glyph& g);
     void monochromeSpill(Glyph& g);
     void upload(Glyph& g);
@@ -171,16 +175,24 @@ public:
     void useVfs(VfsFolder* folder);
     // Drops every cached font, while FreeType is still loaded (the module's finaliser).
     void clear();
+    // Forgets every glyph placed in a cache that is going away; such glyphs render again and
+    // go into the next cache they are drawn with.
+    void forgetGlyphsIn(const IconCache& cache) noexcept;
 
 private:
+    friend void forgetGlyphsInAny(const IconCache& cache) noexcept;
     std::unique_ptr<DiskFolder> disk_;
     VfsFolder* folder_;
     std::map<FontKey, std::unique_ptr<Font>> cache_;
+    FontMngr* nextLive_ = nullptr;  // the managers alive, for forgetGlyphsInAny
 };
 
 // The program's font manager, made on first use; it reads faces through the GUI context's
 // virtual folder (gui().vfs()).
 FontMngr& fontMngr();
+
+// forgetGlyphsIn on every font manager alive; an icon cache calls it as it goes.
+void forgetGlyphsInAny(const IconCache& cache) noexcept;
 
 // Loads FreeType and initialises it, once.
 void startFreeType();

@@ -2,7 +2,11 @@
 
 #include <limits>
 
+#include "qk/lumera/Font.hpp"
+
 namespace qk::lumera {
+
+IconCache::~IconCache() { forgetGlyphsInAny(*this); }
 
 Texture* IconCache::get(vec2i size, vec2i& origin, vec2i& end, vec2& tcMin, vec2& tcMax) {
     const float nan = std::numeric_limits<float>::quiet_NaN();

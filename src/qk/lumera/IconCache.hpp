@@ -16,7 +16,8 @@ QK_DECLARE_EXCEPTION(IconCacheException, qk::Exception, "qk.lumera.IconCache.Ico
 class IconCache {
 public:
     IconCache() : packer(pageSize) {}
-    virtual ~IconCache() = default;
+    // Fonts forget the glyphs placed here.
+    virtual ~IconCache();
 
     // Places a block of size pixels and returns its page texture; origin and end are the
     // block's pixel corners, tcMin and tcMax its texture box. The page's texture is made on

@@ -750,6 +750,27 @@ TEST_F(FontTest, PrintEmitsOneQuadPerGlyph) {
     EXPECT_EQ(renderer.vertices.size(), 16u);
 }
 
+// A font outlives the renderer it first drew with: the next one must get the glyphs again
+// rather than the gone renderer's textures.
+TEST_F(FontTest, GlyphsOfAGoneRendererRenderAgainIntoTheNext) {
+    Font& f = font13();
+    std::vector<test::Upload> first;
+    {
+        test::RecordingRenderer gone;
+        test::CurrentFontRenderer drawing{&gone};
+        f.print(vec2(0, 0), std::string_view("Hi"));
+        first = gone.uploads;
+    }
+    f.print(vec2(0, 0), std::string_view("Hi"));
+    ASSERT_EQ(renderer.uploads.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(renderer.uploads[i].texture, renderer.textures[0].get());
+        EXPECT_EQ(renderer.uploads[i].bytes, first[i].bytes) << "glyph " << i;
+    }
+    for (const test::EmittedVertex& v : renderer.vertices)
+        EXPECT_EQ(v.texture, renderer.textures[0].get());
+}
+
 TEST_F(FontTest, EmptyTextDrawsNothing) {
     Font& f = font13();
     f.print(vec2(0, 0), std::string_view(""));
