@@ -30,7 +30,9 @@ else
   exclude=()
 fi
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1}"
+# intercept_tls_get_addr=0: the leak checker's tracking of dynamic thread-local blocks (Mesa's)
+# can read a bogus range at exit and crash the process after its tests passed.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1:intercept_tls_get_addr=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # Fuzz targets run first, for a bounded time over their corpus, so that the test summary
