@@ -34,6 +34,7 @@ constexpr std::string_view title = "Travane";
 
 struct Outcome {
     int status = -1;  // the exit status; -1 when the process did not exit by itself
+    int signal = 0;   // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
@@ -88,6 +89,7 @@ public:
         if (r == 0) return true;
         reaped_ = true;
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         return false;
     }
 
@@ -101,7 +103,7 @@ public:
             reaped_ = true;
             status_ = -1;
         }
-        return {status_, readFile(outPath_), readFile(errPath_)};
+        return {status_, signal_, readFile(outPath_), readFile(errPath_)};
     }
 
 private:
@@ -111,6 +113,7 @@ private:
     pid_t pid_ = -1;
     bool reaped_ = false;
     int status_ = -1;
+    int signal_ = 0;
 };
 
 class GameDisplayTest : public ::testing::Test, protected qk::test::XTestInput {
@@ -121,8 +124,18 @@ protected:
         ASSERT_NO_FATAL_FAILURE(open());
     }
 
-    // The game's mapped top-level window of that name, or 0 while there is none.
+    // The game's mapped top-level window of that name, or 0 while there is none. A window
+    // may go between the listing and the look at it: its error is no error of the test's.
     ::Window findWindow(std::string_view name) {
+        XSync(display(), False);
+        const auto before = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+        const ::Window found = searchWindow(name);
+        XSync(display(), False);
+        XSetErrorHandler(before);
+        return found;
+    }
+
+    ::Window searchWindow(std::string_view name) {
         ::Window root = 0, parent = 0;
         ::Window* children = nullptr;
         unsigned count = 0;
@@ -204,7 +217,7 @@ TEST_F(GameDisplayTest, TheWindowIsNamedByItsFrameAndEscapeEndsTheGameWithStatus
     moveTo(400, 300);
     ASSERT_NO_FATAL_FAILURE(tap(XK_Escape));
     const Outcome o = game.finish();
-    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_EQ(o.status, 0) << "signal " << o.signal << "\n" << o.out << o.err;
     EXPECT_EQ(o.out.find("Exception"), std::string::npos) << o.out;
 }
 
@@ -222,7 +235,7 @@ TEST_F(GameDisplayTest, TheWindowManagersCloseEndsTheGameWithStatusZero) {
     ASSERT_NE(XSendEvent(display(), w, False, NoEventMask, &e), 0);
     XSync(display(), False);
     const Outcome o = game.finish();
-    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_EQ(o.status, 0) << "signal " << o.signal << "\n" << o.out << o.err;
 }
 
 TEST_F(GameDisplayTest, AConfigurationWithoutTheGamesWidgetsEndsWithTheErrorLine) {
@@ -242,7 +255,7 @@ TEST_F(GameDisplayTest, AConfigurationWithoutTheGamesWidgetsEndsWithTheErrorLine
         for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove(entry, ec);
         GameProcess game(runFolderWith(configWithWindow(c.window)), true);
         const Outcome o = game.finish();
-        EXPECT_EQ(o.status, 1) << o.out << o.err;
+        EXPECT_EQ(o.status, 1) << "signal " << o.signal << "\n" << o.out << o.err;
         const std::vector<std::string> out = lines(o.out);
         ASSERT_FALSE(out.empty());
         expectErrorLine(out.back());
@@ -253,7 +266,7 @@ TEST_F(GameDisplayTest, AConfigurationWithoutTheGamesWidgetsEndsWithTheErrorLine
 TEST_F(GameDisplayTest, WithoutGuiCfgTheGameSaysSoOnBothStreams) {
     GameProcess game(runFolderWith({}), true);
     const Outcome o = game.finish();
-    EXPECT_EQ(o.status, 1) << o.out << o.err;
+    EXPECT_EQ(o.status, 1) << "signal " << o.signal << "\n" << o.out << o.err;
     EXPECT_NE(o.err.find("Could not load './gui.cfg'"), std::string::npos) << o.err;
     const std::vector<std::string> out = lines(o.out);
     ASSERT_EQ(out.size(), 1u) << o.out;
@@ -264,7 +277,7 @@ TEST_F(GameDisplayTest, WithoutGuiCfgTheGameSaysSoOnBothStreams) {
 TEST_F(GameDisplayTest, WithoutADisplayTheGameWritesOneLineAndNothingElse) {
     GameProcess game(QK_RUN_DIR, false);
     const Outcome o = game.finish();
-    EXPECT_EQ(o.status, 1) << o.out << o.err;
+    EXPECT_EQ(o.status, 1) << "signal " << o.signal << "\n" << o.out << o.err;
     const std::vector<std::string> out = lines(o.out);
     ASSERT_EQ(out.size(), 1u) << o.out;
     EXPECT_EQ(out[0].rfind("travane.game.GameException@src/travane/game.cpp(", 0), 0u) << out[0];
