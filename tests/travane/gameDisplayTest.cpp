@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,8 @@ public:
         errPath_ = logs_ / ("travane-err-" + std::to_string(::getpid()));
         pid_ = ::fork();
         if (pid_ == 0) {
+            // A test that dies leaves no game behind, whose window a later test would find.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::chdir(folder.c_str()) != 0) ::_exit(120);
             const int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
