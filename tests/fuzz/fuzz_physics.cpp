@@ -96,6 +96,9 @@ private:
     std::size_t at_ = 0;
 };
 
+// A float as printf takes it.
+double wide(float value) { return static_cast<double>(value); }
+
 bool finite(const vrBody* b) {
     return b->transform.position.isValid() && b->transform.R.col1.isValid() &&
            b->transform.R.col2.isValid() && b->sweep.c.isValid() && b->sweep.c0.isValid() &&
@@ -312,8 +315,8 @@ private:
                                                    in_.plainOrBad(0.05f, 2.0f));
         p->velocity = vrVec2(in_.plainOrBad(-5.0f, 5.0f), in_.plainOrBad(-5.0f, 5.0f));
         if (trace_) {
-            std::fprintf(stderr, "  particle at (%g, %g) radius %g mass %g\n", p->position.x,
-                         p->position.y, p->radius, p->mass);
+            std::fprintf(stderr, "  particle at (%g, %g) radius %g mass %g\n", wide(p->position.x),
+                         wide(p->position.y), wide(p->radius), wide(p->mass));
         }
         world_.addFluidParticle(std::move(p));
     }
@@ -332,7 +335,7 @@ private:
         world_.setWarmStarting(in_.byte() >= 32);
         world_.setContinuousPhysics(in_.byte() >= 32);
         if (trace_) {
-            std::fprintf(stderr, "  step %g (%d, %d)\n", dt, velocityIterations,
+            std::fprintf(stderr, "  step %g (%d, %d)\n", wide(dt), velocityIterations,
                          positionIterations);
         }
         // VARNEL_FUZZ_TRAP set: the first NaN a step makes stops the run where it is made.
@@ -494,7 +497,37 @@ private:
                 break;
             }
         }
-        if (made) joints_.push_back(made);
+        if (made) {
+            joints_.push_back(made);
+            if (trace_) traceJoint(*made);
+        }
+    }
+
+    void traceJoint(const vrJoint& j) const {
+        std::fprintf(stderr, "  joint %d of bodies %d and %d", j.type(), bodyNumber(j.body1()),
+                     bodyNumber(j.body2()));
+        if (auto* r = dynamic_cast<const vrRevoluteJoint*>(&j)) {
+            std::fprintf(stderr, " limit %d [%g, %g] motor %d speed %g torque %g",
+                         r->isLimitEnabled(), wide(r->lowerLimit()), wide(r->upperLimit()),
+                         r->isMotorEnabled(), wide(r->motorSpeed()), wide(r->maxMotorTorque));
+        } else if (auto* s = dynamic_cast<const vrSlidingJoint*>(&j)) {
+            std::fprintf(stderr, " limit %d [%g, %g] motor %d speed %g force %g",
+                         s->isLimitEnabled(), wide(s->lowerLimit()), wide(s->upperLimit()),
+                         s->isMotorEnabled(), wide(s->motorSpeed()), wide(s->maxMotorForce));
+        }
+        const vrVec2 a1 = j.anchor1();
+        const vrVec2 a2 = j.anchor2();
+        std::fprintf(stderr, " anchors (%g, %g) (%g, %g)\n", wide(a1.x), wide(a1.y), wide(a2.x),
+                     wide(a2.y));
+    }
+
+    // A body's place in the world's list, as the dump prints them.
+    int bodyNumber(const vrBody* body) const {
+        int n = 0;
+        for (const vrBody* b = world_.bodyList(); b; b = b->next, ++n) {
+            if (b == body) return n;
+        }
+        return -1;
     }
 
     void check() const {
@@ -516,14 +549,16 @@ private:
 
     void dump() const {
         if (trace_) {
-            std::fprintf(stderr, "gravity (%g, %g)\n", world_.gravity().x, world_.gravity().y);
+            std::fprintf(stderr, "gravity (%g, %g)\n", wide(world_.gravity().x),
+                         wide(world_.gravity().y));
             for (const vrBody* b = world_.bodyList(); b; b = b->next) {
                 std::fprintf(stderr,
                              "body at (%g, %g) angle %g v (%g, %g) w %g mass %g/%g I %g/%g "
                              "flags %x shapes %d\n",
-                             b->sweep.c.x, b->sweep.c.y, b->sweep.a, b->linearVelocity.x,
-                             b->linearVelocity.y, b->angularVelocity, b->mass(), b->invMass(),
-                             b->inertia(), b->invInertia(), b->flags, b->shapeCount());
+                             wide(b->sweep.c.x), wide(b->sweep.c.y), wide(b->sweep.a),
+                             wide(b->linearVelocity.x), wide(b->linearVelocity.y),
+                             wide(b->angularVelocity), wide(b->mass()), wide(b->invMass()),
+                             wide(b->inertia()), wide(b->invInertia()), b->flags, b->shapeCount());
             }
         }
     }

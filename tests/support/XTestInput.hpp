@@ -5,11 +5,13 @@
 // Bool) would break them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include <unistd.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace qk::test {
@@ -69,6 +71,22 @@ public:
         XTestFakeMotionEvent(display_, DefaultScreen(display_), originX_ + clientX,
                              originY_ + clientY, CurrentTime);
         XSync(display_, False);
+    }
+
+    // The colour the server shows at a pixel of window w (y downwards), as red, green and
+    // blue from 0 to 255; all -1 when it cannot be read.
+    std::array<int, 3> pixel(::Window w, int px, int py) {
+        XSync(display_, False);
+        XImage* image = XGetImage(display_, w, px, py, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr) return {-1, -1, -1};
+        const unsigned long value = XGetPixel(image, 0, 0);
+        const auto channel = [value](unsigned long mask) {
+            return static_cast<int>((value & mask) >> __builtin_ctzl(mask));
+        };
+        const std::array<int, 3> rgb{channel(image->red_mask), channel(image->green_mask),
+                                     channel(image->blue_mask)};
+        XDestroyImage(image);
+        return rgb;
     }
 
 private:

@@ -3,6 +3,7 @@
 // destruction listener cannot pull the world apart under a destroy call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -611,6 +612,59 @@ TEST(RevoluteEqualLimits, ATinyInertiaFarFromThePinStaysFinite) {
     // Within the engine's speed limits; the pin holds the ball near its circle.
     EXPECT_LE(ball->linearVelocity.length(), maxLinearVelocity * 1.5f);
     EXPECT_NEAR(distance(ball->worldCenter(), vrVec2(0.0f, 10.0f)), 100.0f, 1.0f);
+}
+
+TEST(RunawaySolve, SlidersThatFightLetTheBodyComeToRest) {
+    // A body without shapes on two sliders that cannot both hold: a prismatic joint to the
+    // ground with its limit on, and a line joint held at one translation from another static
+    // body. Each step's position pass throws the body about, and the warm start of the
+    // joints' impulses kicked it a hundred times harder each step: held at the runaway speed
+    // for ever, and with a mouse joint on it as well, NaN.
+    vrWorld world(vrAABB(vrVec2(-100.0f, -100.0f), vrVec2(100.0f, 100.0f)), vrVec2(0.0f, -10.0f),
+                  false);
+    vrBodyDef bd(vrVec2(9.12885857f, -59.5129318f), -3.99951172f);
+    bd.allowFreeze = false;
+    bd.allowSleep = false;
+    vrBody* body = world.createBody(bd);
+    body->setMass(vrMassData{10.0f, vrVec2(1.0f, 1.0f), 1.0f});
+
+    vrPrismaticJointDef prismatic = rail(body, world.groundBody());
+    prismatic.localAnchor1 = vrVec2(1.45575643f, -0.15770191f);
+    prismatic.localAnchor2 = vrVec2(-0.980956793f, -0.623529375f);
+    prismatic.localAxis1 = vrVec2(-0.623529375f, -2.97665358f);
+    prismatic.referenceAngle = 1.0f;
+    prismatic.enableLimit = true;
+    prismatic.lowerTranslation = 1.0f;
+    prismatic.upperTranslation = -1.03921556f;
+    prismatic.enableMotor = true;
+    prismatic.maxMotorForce = 1.0f;
+    prismatic.motorSpeed = 9.68627453f;
+    ASSERT_NE(world.createJoint(prismatic), nullptr);
+
+    vrBody* post = world.createBody(vrBodyDef(vrVec2(0.0f, 3.89562607f), 0.617013931f));
+    vrLineJointDef line;
+    line.type = lineJoint;
+    line.body1 = post;
+    line.body2 = body;
+    line.localAnchor1 = vrVec2(-0.769008994f, -0.528496206f);
+    line.localAnchor2 = vrVec2(-0.459647477f, -0.29411763f);
+    line.localAxis1 = vrVec2(-0.153398931f, -0.76415652f);
+    line.enableLimit = true;
+    line.lowerTranslation = line.upperTranslation = -1.03921556f;
+    ASSERT_NE(world.createJoint(line), nullptr);
+
+    for (int i = 0; i < 300; ++i) {
+        world.step(1.0f / 30.0f, 16, 16);
+        ASSERT_TRUE(finite(body)) << "step " << i;
+        // Brought back into the world box, as the game's wrap-around does.
+        const vrVec2 c = body->worldCenter();
+        if (std::fabs(c.x) > 95.0f || std::fabs(c.y) > 95.0f) {
+            body->setPosition(
+                vrVec2(std::clamp(c.x, -95.0f, 95.0f), std::clamp(c.y, -95.0f, 95.0f)));
+        }
+    }
+    EXPECT_LT(body->linearVelocity.length(), 10.0f);
+    EXPECT_LT(std::fabs(body->angularVelocity), 10.0f);
 }
 
 // A listener that, told a joint or shape is going, tries to take more of the world with it.

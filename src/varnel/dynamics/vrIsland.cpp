@@ -64,16 +64,33 @@ bool vrIsland::addJoint(vrJoint* joint) {
 }
 
 void vrIsland::holdRunaways() {
+    bool held = false;
     for (std::int32_t i = 0; i < bodyCount; ++i) {
         vrBody* b = bodies[static_cast<std::size_t>(i)];
         if (b->isStatic) continue;
         if (b->linearVelocity.lengthSquared() > runawayLinearVelocitySquared) {
             b->linearVelocity.normalize();
             b->linearVelocity *= runawayLinearVelocity;
+            held = true;
         }
         if (b->angularVelocity * b->angularVelocity > runawayAngularVelocitySquared) {
             b->angularVelocity =
                 b->angularVelocity < 0.0f ? -runawayAngularVelocity : runawayAngularVelocity;
+            held = true;
+        }
+    }
+    if (held) clearImpulses();
+}
+
+void vrIsland::clearImpulses() {
+    for (std::int32_t i = 0; i < jointCount; ++i) {
+        joints[static_cast<std::size_t>(i)]->clearImpulses();
+    }
+    for (std::int32_t i = 0; i < contactCount; ++i) {
+        vrManifold& m = contacts[static_cast<std::size_t>(i)]->manifold;
+        for (std::int32_t k = 0; k < m.pointCount; ++k) {
+            m.points[k].normalImpulse = 0.0f;
+            m.points[k].tangentImpulse = 0.0f;
         }
     }
 }

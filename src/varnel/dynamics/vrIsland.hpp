@@ -52,9 +52,13 @@ public:
 private:
     void integratePositions(float dt);
     // A solve gone unstable at the edge of the floats' precision (a long lever against small
-    // masses) grows a body's speed by a factor each step until it overflows. No simulation
-    // comes near these speeds: a body past them has diverged and is held at them, finite.
+    // masses, joints that fight each other) grows a body's speed by a factor each step until
+    // it overflows. No simulation comes near these speeds: a body past them has diverged and
+    // is held at them, finite, and the island's accumulated impulses are dropped. Those hold
+    // the divergence: warm started, they would kick the bodies harder the next step, speed
+    // held or not (seen: a factor of a hundred a step, to 1e36 and then NaN).
     void holdRunaways();
+    void clearImpulses();
 
     std::int32_t bodyCapacity_ = 0;
     std::int32_t contactCapacity_ = 0;

@@ -1,20 +1,24 @@
 #include "qk/lumera/widgets/Modules.hpp"
 
 #include "qk/lumera/WidgetFactory.hpp"
+#include "qk/lumera/widgets/Angle.hpp"
 #include "qk/lumera/widgets/Check.hpp"
 #include "qk/lumera/widgets/ClipView.hpp"
+#include "qk/lumera/widgets/Draggable.hpp"
 #include "qk/lumera/widgets/Graphic.hpp"
 #include "qk/lumera/widgets/HTiledImage.hpp"
 #include "qk/lumera/widgets/Input.hpp"
 #include "qk/lumera/widgets/InputArea.hpp"
 #include "qk/lumera/widgets/Label.hpp"
 #include "qk/lumera/widgets/Progressbar.hpp"
+#include "qk/lumera/widgets/SceneView.hpp"
 #include "qk/lumera/widgets/ScrollView.hpp"
 #include "qk/lumera/widgets/Scrollbar.hpp"
 #include "qk/lumera/widgets/Slider.hpp"
 #include "qk/lumera/widgets/Spinner.hpp"
 #include "qk/lumera/widgets/TickBox.hpp"
 #include "qk/lumera/widgets/WidgetSlider.hpp"
+#include "qk/lumera/widgets/Workspace.hpp"
 #include "qk/lumera/widgets/XCheck.hpp"
 
 namespace qk::lumera {
@@ -81,13 +85,33 @@ void registerScrollingWidgets() {
     registerWidgetType("ScrollView", widgetCreator<ScrollView>());
 }
 
+// Workspaces and the panels dragged about in them.
+void registerPanelWidgets() {
+    Workspace::registerProperties();
+    registerWidgetType("Workspace", widgetCreator<Workspace>());
+    Draggable::registerProperties();
+    registerWidgetType("Draggable", widgetCreator<Draggable>());
+}
+
+// The 3D scene view.
+void registerSceneWidgets() { registerWidgetType("SceneView", widgetCreator<SceneView>()); }
+
+// The angle dial.
+void registerDialWidgets() {
+    Angle::registerProperties();
+    registerWidgetType("Angle", widgetCreator<Angle>());
+}
+
 }  // namespace
 
 void registerWidgetLibrary() {
     registerBasicWidgets();
     registerChecksAndTextInput();
+    registerPanelWidgets();
     registerSpinners<ubyte, std::int32_t, float, double>();
     registerScrollingWidgets();
+    registerSceneWidgets();
+    registerDialWidgets();
 }
 
 }  // namespace qk::lumera

@@ -100,4 +100,6 @@ bool vrDistanceJoint::solvePositionConstraints(float) {
     return std::fabs(C) < linearSlop;
 }
 
+void vrDistanceJoint::clearImpulses() { impulse = 0.0f; }
+
 }  // namespace varnel

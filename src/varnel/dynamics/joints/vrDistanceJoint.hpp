@@ -27,6 +27,7 @@ public:
     void initVelocityConstraints(vrTimeStep step) override;
     void solveVelocityConstraints(vrTimeStep step) override;
     bool solvePositionConstraints(float baumgarte) override;
+    void clearImpulses() override;
 
     vrVec2 localAnchor1;
     vrVec2 localAnchor2;

@@ -145,4 +145,6 @@ bool vrGearJoint::solvePositionConstraints(float) {
     return true;
 }
 
+void vrGearJoint::clearImpulses() { impulse = 0.0f; }
+
 }  // namespace varnel

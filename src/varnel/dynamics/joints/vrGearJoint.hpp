@@ -40,6 +40,7 @@ public:
     void initVelocityConstraints(vrTimeStep step) override;
     void solveVelocityConstraints(vrTimeStep step) override;
     bool solvePositionConstraints(float baumgarte) override;
+    void clearImpulses() override;
 
     virtual float ratio() const { return ratio_; }
     // Whether joint is one of the two this gear couples.

@@ -87,6 +87,9 @@ public:
     virtual void solveVelocityConstraints(vrTimeStep step) = 0;
     // True when the joint's error is within tolerance.
     virtual bool solvePositionConstraints(float baumgarte) = 0;
+    // Forgets the accumulated impulses, so that the next step starts from none: they are what
+    // a solve that ran away left, and warm started they would kick it off again.
+    virtual void clearImpulses() = 0;
 
     void* userData;
     vrJoint* prev = nullptr;  // the world's joint list

@@ -189,4 +189,9 @@ bool vrLineJoint::solvePositionConstraints(float) {
     return linearError <= linearSlop;
 }
 
+void vrLineJoint::clearImpulses() {
+    impulse.setZero();
+    motorImpulse = 0.0f;
+}
+
 }  // namespace varnel

@@ -102,4 +102,6 @@ void vrMouseJoint::solveVelocityConstraints(vrTimeStep step) {
 
 bool vrMouseJoint::solvePositionConstraints(float) { return true; }
 
+void vrMouseJoint::clearImpulses() { impulse.setZero(); }
+
 }  // namespace varnel

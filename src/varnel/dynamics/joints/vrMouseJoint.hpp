@@ -28,6 +28,7 @@ public:
     void initVelocityConstraints(vrTimeStep step) override;
     void solveVelocityConstraints(vrTimeStep step) override;
     bool solvePositionConstraints(float baumgarte) override;
+    void clearImpulses() override;
 
     // Wakes body 2 when it sleeps.
     virtual void setTarget(vrVec2 point);

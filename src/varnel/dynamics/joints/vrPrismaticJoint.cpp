@@ -213,4 +213,9 @@ bool vrPrismaticJoint::solvePositionConstraints(float) {
     return linearError <= linearSlop && angularError <= angularSlop;
 }
 
+void vrPrismaticJoint::clearImpulses() {
+    impulse.setZero();
+    motorImpulse = 0.0f;
+}
+
 }  // namespace varnel

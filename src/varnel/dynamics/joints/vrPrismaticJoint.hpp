@@ -32,6 +32,7 @@ public:
     void initVelocityConstraints(vrTimeStep step) override;
     void solveVelocityConstraints(vrTimeStep step) override;
     bool solvePositionConstraints(float baumgarte) override;
+    void clearImpulses() override;
 
     virtual float jointTranslation() const;
     virtual float jointSpeed() const;

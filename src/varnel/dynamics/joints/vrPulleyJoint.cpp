@@ -196,4 +196,10 @@ bool vrPulleyJoint::solvePositionConstraints(float) {
     return linearError < linearSlop;
 }
 
+void vrPulleyJoint::clearImpulses() {
+    impulse = 0.0f;
+    limitImpulse1 = 0.0f;
+    limitImpulse2 = 0.0f;
+}
+
 }  // namespace varnel

@@ -31,6 +31,7 @@ public:
     void initVelocityConstraints(vrTimeStep step) override;
     void solveVelocityConstraints(vrTimeStep step) override;
     bool solvePositionConstraints(float baumgarte) override;
+    void clearImpulses() override;
 
     // The pulley points in world coordinates.
     virtual vrVec2 groundAnchor1() const;

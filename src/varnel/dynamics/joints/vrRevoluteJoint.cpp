@@ -236,4 +236,9 @@ bool vrRevoluteJoint::solvePositionConstraints(float) {
     return positionError <= linearSlop && angularError <= angularSlop;
 }
 
+void vrRevoluteJoint::clearImpulses() {
+    impulse.setZero();
+    motorImpulse = 0.0f;
+}
+
 }  // namespace varnel

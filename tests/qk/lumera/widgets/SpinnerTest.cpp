@@ -270,6 +270,20 @@ TEST_F(Spinners, HoldingBothSidesChangesNothingWhileFramesAreShorterThanTheRepea
     key(KeySym::Up, false);
     release();
     EXPECT_EQ(count().value(), 0);
+
+    // Both buttons pressed (the second press handed to its button directly, as one pointer
+    // cannot make it): nothing changes until the release ends both.
+    for (GenericButton* b : {&count().button1(), &count().button2()}) {
+        MouseButtonEvent press(vec2(1, 1), true, 1);
+        b->handleMouseButton(press);
+    }
+    ASSERT_TRUE(count().button1().active() && count().button2().active());
+    countChanges.clear();
+    for (int i = 0; i < 40; ++i) frame(0.05);
+    EXPECT_TRUE(countChanges.empty());
+    EXPECT_EQ(count().value(), 0);
+    release();
+    EXPECT_FALSE(count().button1().active() || count().button2().active());
 }
 
 TEST_F(Spinners, HandlersActOnlyInTheirDirectionAndNotOnAClickStoppedInFront) {

@@ -351,12 +351,14 @@ TEST(JointPositionPassTest, IgnoresTheCorrectionFactor) {
 
 // Each kind holding a body against gravity from the ground (the gear couples two turning
 // wheels), with a stored impulse to carry into the next step.
-TEST(JointWarmStartTest, StoredImpulsesScaleByTheStepRatio) {
+TEST(JointWarmStartTest, StoredImpulsesScaleByTheStepRatioUntilCleared) {
     const vrJointType kinds[] = {revoluteJoint, prismaticJoint, distanceJoint, pulleyJoint,
                                  mouseJoint,    gearJoint,      lineJoint};
+    enum Start { warm, cold, cleared };
     for (vrJointType kind : kinds) {
         SCOPED_TRACE(kind);
-        for (const bool warm : {true, false}) {
+        for (const Start start : {warm, cold, cleared}) {
+            SCOPED_TRACE(start);
             JointTestWorld w;
             vrBody* a = w.box(vrVec2(0, 0), 1, 1);
             vrBody* b = w.box(vrVec2(4, 0), 1, 1);
@@ -377,10 +379,12 @@ TEST(JointWarmStartTest, StoredImpulsesScaleByTheStepRatio) {
             const float torque = j->reactionTorque(1.0f);
             ASSERT_GT(force.length() + std::fabs(torque), 1e-3f);  // something to carry over
 
-            j->initVelocityConstraints(JointTestWorld::timeStep(0.5f, warm));
-            const float share = !warm ? 0.0f : kind == gearJoint ? 1.0f : 0.5f;
+            if (start == cleared) j->clearImpulses();
+            j->initVelocityConstraints(JointTestWorld::timeStep(0.5f, start != cold));
+            const float share = start == cold ? 0.0f : kind == gearJoint ? 1.0f : 0.5f;
             // The mouse joint carries its impulse over whatever the flag says.
-            const float expected = kind == mouseJoint ? 0.5f : share;
+            const float carried = kind == mouseJoint ? 0.5f : share;
+            const float expected = start == cleared ? 0.0f : carried;
             EXPECT_VEC_NEAR(j->reactionForce(1.0f), expected * force, 1e-6f);
             EXPECT_NEAR(j->reactionTorque(1.0f), expected * torque, 1e-6f);
         }

@@ -122,18 +122,7 @@ protected:
 
     // The colour the X server shows at a window pixel (y downwards), after a render swapped.
     std::array<int, 3> pixel(qk::zof::GLWindow& w, int px, int py) {
-        XSync(x.display(), False);
-        XImage* image = XGetImage(x.display(), qk::win32::x11WindowOf(w.windowHandle()), px, py, 1,
-                                  1, AllPlanes, ZPixmap);
-        if (image == nullptr) return {-1, -1, -1};
-        const unsigned long value = XGetPixel(image, 0, 0);
-        const auto channel = [value](unsigned long mask) {
-            return static_cast<int>((value & mask) >> __builtin_ctzl(mask));
-        };
-        const std::array<int, 3> rgb{channel(image->red_mask), channel(image->green_mask),
-                                     channel(image->blue_mask)};
-        XDestroyImage(image);
-        return rgb;
+        return x.pixel(qk::win32::x11WindowOf(w.windowHandle()), px, py);
     }
 
     // The cached glyphs live in this renderer's textures: they go with it, after the widgets.
