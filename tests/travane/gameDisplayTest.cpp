@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,19 @@ protected:
         return 0;
     }
 
+    // How many pixels of the rectangle of window w are not black.
+    int litPixels(::Window w, int x, int y, unsigned width, unsigned height) {
+        XSync(display(), False);
+        XImage* image = XGetImage(display(), w, x, y, width, height, AllPlanes, ZPixmap);
+        if (image == nullptr) return 0;
+        int lit = 0;
+        for (unsigned row = 0; row < height; ++row)
+            for (unsigned col = 0; col < width; ++col)
+                if (XGetPixel(image, static_cast<int>(col), static_cast<int>(row)) != 0) ++lit;
+        XDestroyImage(image);
+        return lit;
+    }
+
     // A folder holding what the game reads of its run folder but gui.cfg, which is cfg here
     // (none when cfg is empty).
     fs::path runFolderWith(const std::string& cfg) {
@@ -212,6 +226,15 @@ TEST_F(GameDisplayTest, TheWindowIsNamedByItsFrameAndEscapeEndsTheGameWithStatus
     }
     EXPECT_EQ(attrs.width, 800);
     EXPECT_EQ(attrs.height, 600);
+    // The frame's caption across the top, and the match below it: the ships and the planet
+    // light pixels of the cleared black view once the first picture is up.
+    int lit = 0;
+    for (int i = 0; i < 500 && game.running() && lit == 0; ++i) {
+        lit = litPixels(w, 0, 40, 800, 560);
+        if (lit == 0) ::usleep(10000);
+    }
+    EXPECT_GT(lit, 100);
+    EXPECT_NE(pixel(w, 20, 6), (std::array<int, 3>{0, 0, 0}));
     // The pointer over the window, where the keyboard goes.
     int x = 0, y = 0;
     ::Window child = 0;
