@@ -31,6 +31,22 @@ qk_module(varnel SRC varnel DEPS qk)
 # library, draw through the recording renderer of the lumera test support.
 qk_module(lumera SRC qk/lumera DEPS qk qk_platform TESTDEPS lumera_test_support X11::Xtst)
 qk_test_library(lumera_test_support SRC support/lumera DEPS lumera)
+# The code editor's component interface is the component's one C header.
+target_include_directories(lumera PUBLIC ${PROJECT_SOURCE_DIR}/components)
+
+# qk_uses_orvoedit(TARGET): an executable that creates the code editor, which opens the
+# editing component by its bare name at run time. It gets the component built first and an
+# old-style run path (DT_RPATH) to its build folder: unlike DT_RUNPATH it also serves the
+# dlopen calls that come through the sanitizer's shared runtime.
+function(qk_uses_orvoedit exe)
+  if(TARGET ${exe})
+    add_dependencies(${exe} orvoedit)
+    set_property(TARGET ${exe} APPEND PROPERTY BUILD_RPATH ${PROJECT_BINARY_DIR}/components/orvoedit)
+    target_link_options(${exe} PRIVATE -Wl,--disable-new-dtags)
+  endif()
+endfunction()
+qk_uses_orvoedit(lumera_tests)
+qk_uses_orvoedit(lumera_display_tests)
 
 # The game's library (everything of the game but its main): the GUI's events reach the match,
 # and the match draws through the platform's OpenGL binding.

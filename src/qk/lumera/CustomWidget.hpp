@@ -133,11 +133,18 @@ protected:
     // naming the composite and the part.
     template <class T>
     T& takeSub(std::string_view name) {
+        T& part = requireSub<T>(name);
+        this->removeSub(name);
+        return part;
+    }
+    // The same part left in the table of named sub-widgets: still reachable by name, and
+    // emptied with the others by the frame's clearing.
+    template <class T>
+    T& requireSub(std::string_view name) {
         IWidget* w = this->subWidgetEntry(name);
         if (w == nullptr) detail::missingPart(this->widgetTypeName(), name);
         T* part = dynamic_cast<T*>(w);
         if (part == nullptr) detail::mistypedPart(this->widgetTypeName(), name, *w, typeid(T));
-        this->removeSub(name);
         return *part;
     }
 

@@ -49,7 +49,9 @@ bool StyleStates::styleUpToDate() const {
     return effectiveStyle != nullptr && pendingStyleTime == 0.0f;
 }
 
-const Style& StyleStates::style() {
+const Style& StyleStates::style() { return styleToChange(); }
+
+Style& StyleStates::styleToChange() {
     if (!styleUpToDate()) recompute();
     return *effectiveStyle;
 }

@@ -40,6 +40,9 @@ public:
     bool styleUpToDate() const;
     // The effective style, blended anew when time has passed since the last blend.
     const Style& style();
+    // The same style for writing: components set here hold until a blend starts afresh
+    // (a state that is done), which drops them.
+    Style& styleToChange();
 
     const std::vector<TStyle>& records() const { return styleRecords; }
     const Style* registered(std::string_view name) const;

@@ -187,6 +187,10 @@ protected:
     // calls made here reach the final class. The base does nothing.
     virtual void init() {}
 
+    // The effective style, brought up to date, for a widget that puts components of its own
+    // into it (an icon its image); a blend that starts afresh drops them again.
+    Style& styleToChange() { return styleStates.styleToChange(); }
+
     // The entry of name in the named sub-widgets as it is stored, null when there is none.
     // Unlike getDirectSub it does not descend into a composite entry's children container.
     IWidget* subWidgetEntry(std::string_view name) const;

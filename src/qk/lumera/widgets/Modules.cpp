@@ -1,22 +1,32 @@
 #include "qk/lumera/widgets/Modules.hpp"
 
+#include "qk/lumera/Orvo.hpp"
 #include "qk/lumera/WidgetFactory.hpp"
 #include "qk/lumera/widgets/Angle.hpp"
 #include "qk/lumera/widgets/Check.hpp"
 #include "qk/lumera/widgets/ClipView.hpp"
+#include "qk/lumera/widgets/CodeEditor.hpp"
+#include "qk/lumera/widgets/Combo.hpp"
 #include "qk/lumera/widgets/Draggable.hpp"
 #include "qk/lumera/widgets/Graphic.hpp"
 #include "qk/lumera/widgets/HTiledImage.hpp"
+#include "qk/lumera/widgets/Icon.hpp"
 #include "qk/lumera/widgets/Input.hpp"
 #include "qk/lumera/widgets/InputArea.hpp"
 #include "qk/lumera/widgets/Label.hpp"
+#include "qk/lumera/widgets/Menu.hpp"
+#include "qk/lumera/widgets/Picker.hpp"
 #include "qk/lumera/widgets/Progressbar.hpp"
 #include "qk/lumera/widgets/SceneView.hpp"
 #include "qk/lumera/widgets/ScrollView.hpp"
 #include "qk/lumera/widgets/Scrollbar.hpp"
 #include "qk/lumera/widgets/Slider.hpp"
 #include "qk/lumera/widgets/Spinner.hpp"
+#include "qk/lumera/widgets/TabButton.hpp"
+#include "qk/lumera/widgets/TabView.hpp"
+#include "qk/lumera/widgets/TextList.hpp"
 #include "qk/lumera/widgets/TickBox.hpp"
+#include "qk/lumera/widgets/TreeView.hpp"
 #include "qk/lumera/widgets/WidgetSlider.hpp"
 #include "qk/lumera/widgets/Workspace.hpp"
 #include "qk/lumera/widgets/XCheck.hpp"
@@ -85,12 +95,56 @@ void registerScrollingWidgets() {
     registerWidgetType("ScrollView", widgetCreator<ScrollView>());
 }
 
+// Pick lists: the picker, the text list made of labels on it, the combo box that opens one.
+void registerPickLists() {
+    Picker::registerProperties();
+    TextList::registerProperties();
+    registerWidgetType("Picker", widgetCreator<Picker>());
+    registerWidgetType("TextList", widgetCreator<TextList>());
+    Combo::registerProperties();
+    registerWidgetType("Combo", widgetCreator<Combo>());
+}
+
+void registerIcon() {
+    Icon::registerProperties();
+    registerWidgetType("Icon", widgetCreator<Icon>());
+}
+
+void registerTabs() {
+    TabButton::registerProperties();
+    TabView::registerProperties();
+    registerWidgetType("TabButton", widgetCreator<TabButton>());
+    registerWidgetType("TabView", widgetCreator<TabView>());
+}
+
+// The slot, the menus, the items: the bars and lists differ from the generic kinds by their
+// definitions only.
+void registerMenus() {
+    GenericMenu::registerProperties();
+    GenericMenuItem::registerProperties();
+    registerWidgetType("MenuOverlaySlot", widgetCreator<MenuOverlaySlot>());
+    registerWidgetType("GenericMenu", widgetCreator<GenericMenu>());
+    registerWidgetType("HMenu", widgetCreator<HMenu>());
+    registerWidgetType("VMenu", widgetCreator<VMenu>());
+    registerWidgetType("GenericMenuItem", widgetCreator<GenericMenuItem>());
+    registerWidgetType("HMenuItem", widgetCreator<HMenuItem>());
+    registerWidgetType("VMenuItem", widgetCreator<VMenuItem>());
+}
+
+void registerTreeView() { registerWidgetType("TreeView", widgetCreator<TreeView>()); }
+
 // Workspaces and the panels dragged about in them.
 void registerPanelWidgets() {
     Workspace::registerProperties();
     registerWidgetType("Workspace", widgetCreator<Workspace>());
     Draggable::registerProperties();
     registerWidgetType("Draggable", widgetCreator<Draggable>());
+}
+
+// The code editor, then the loader record of the editing component it loads on creation.
+void registerCodeEditor() {
+    registerWidgetType("CodeEditor", widgetCreator<CodeEditor>());
+    configureOrvoLoader();
 }
 
 // The 3D scene view.
@@ -108,9 +162,15 @@ void registerWidgetLibrary() {
     registerBasicWidgets();
     registerChecksAndTextInput();
     registerPanelWidgets();
+    registerCodeEditor();
     registerSpinners<ubyte, std::int32_t, float, double>();
+    registerPickLists();
     registerScrollingWidgets();
+    registerIcon();
+    registerTabs();
+    registerMenus();
     registerSceneWidgets();
+    registerTreeView();
     registerDialWidgets();
 }
 
