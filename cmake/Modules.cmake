@@ -1,9 +1,10 @@
-# qk_module(NAME SRC <folders under src/> [DEPS <targets>] [SYSTEM <libs>])
-#   A library made of every .cpp under the given folders, and, when tests/<folder> hold any,
+# qk_module(NAME SRC <folders under src/> [DEPS <targets>] [SYSTEM <libs>] [EXCLUDE <files>])
+#   A library made of every .cpp under the given folders but the EXCLUDE files (paths under
+#   src/, such as a program's main), and, when tests/<folder> hold any,
 #   a test executable NAME_tests. Test files ending in DisplayTest.cpp need an X display:
 #   they go into NAME_display_tests, labelled "display".
 function(qk_module name)
-  cmake_parse_arguments(M "" "" "SRC;DEPS;SYSTEM;TESTDEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "SRC;DEPS;SYSTEM;TESTDEPS;EXCLUDE" ${ARGN})
   set(sources "")
   set(testsrc "")
   foreach(dir IN LISTS M_SRC)
@@ -11,6 +12,9 @@ function(qk_module name)
     list(APPEND sources ${s})
     file(GLOB_RECURSE t CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
     list(APPEND testsrc ${t})
+  endforeach()
+  foreach(f IN LISTS M_EXCLUDE)
+    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/src/${f})
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})

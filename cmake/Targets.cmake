@@ -50,4 +50,22 @@ qk_uses_orvoedit(lumera_display_tests)
 
 # The game's library (everything of the game but its main): the GUI's events reach the match,
 # and the match draws through the platform's OpenGL binding.
-qk_module(travane_lib SRC travane DEPS qk varnel qk_platform lumera)
+# Its tests drive GUI frames through the lumera test support, and run the game itself.
+qk_module(travane_lib SRC travane DEPS qk varnel qk_platform lumera EXCLUDE travane/main.cpp
+  TESTDEPS lumera_test_support X11::Xtst)
+
+# The game, built into its run folder beside what it reads from the working directory: the
+# GUI configuration, the logging set-up and the stand-in face (cmake/Fonts.cmake).
+add_executable(travane ${PROJECT_SOURCE_DIR}/src/travane/main.cpp)
+target_link_libraries(travane PRIVATE travane_lib)
+set_target_properties(travane PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QK_RUN_DIR})
+foreach(file IN ITEMS gui.cfg debug.cfg)
+  # Copied at configure time; a changed file makes the next build configure again.
+  configure_file(${PROJECT_SOURCE_DIR}/data/${file} ${QK_RUN_DIR}/${file} COPYONLY)
+endforeach()
+if(TARGET travane_lib_display_tests)
+  # The display tests start the game as a process from its run folder.
+  add_dependencies(travane_lib_display_tests travane)
+  target_compile_definitions(travane_lib_display_tests PRIVATE
+    QK_TRAVANE="$<TARGET_FILE:travane>" QK_RUN_DIR="${QK_RUN_DIR}")
+endif()

@@ -2,6 +2,7 @@
 
 #include "qk/core/Clock.hpp"
 #include "qk/core/Startup.hpp"
+#include "qk/lumera/Modules.hpp"
 
 namespace travane {
 
@@ -48,7 +49,8 @@ int compareToInterval(float x, float lower, float upper) {
 }
 
 void addGameModules(qk::Startup& s) {
-    qk::addFrameworkModules(s);
+    // The GUI toolkit's brings the platform layer's and the framework's before it.
+    qk::lumera::addLumeraModules(s);
     s.add("travane.utilities", [] { sharedRandom(); });
 }
 

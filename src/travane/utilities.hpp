@@ -40,7 +40,8 @@ float randomWalk(float initial, float speed, float min, float max);
 // -1 below lower, +1 above upper, 0 otherwise, NaN included.
 int compareToInterval(float x, float lower, float upper);
 
-// Adds the game's start-up modules (the framework's first): seeds the shared generator.
+// Adds the game's start-up modules, those of the GUI toolkit, the platform layer and the
+// framework first: seeds the shared generator.
 void addGameModules(qk::Startup& s);
 
 }  // namespace travane

@@ -8,6 +8,8 @@
 #include <array>
 #include <functional>
 
+#include <unistd.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -24,7 +26,12 @@ public:
     // Opens the default display and checks that it has XTest; a fatal failure otherwise, so
     // call it under ASSERT_NO_FATAL_FAILURE.
     void open() {
-        display_ = XOpenDisplay(nullptr);
+        // A server that has lost its last client resets, and refuses connections meanwhile:
+        // a few tries, a moment apart.
+        for (int i = 0; i < 50 && display_ == nullptr; ++i) {
+            display_ = XOpenDisplay(nullptr);
+            if (display_ == nullptr) ::usleep(20000);
+        }
         ASSERT_NE(display_, nullptr);
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(display_, &event, &error, &major, &minor));
