@@ -1,5 +1,8 @@
 #include "varnel/dynamics/contact/vrContactSolver.hpp"
 
+#include <bit>
+#include <cstdint>
+
 #include "varnel/collision/shapes/vrShape.hpp"
 #include "varnel/common/vrConstants.hpp"
 #include "varnel/dynamics/contact/vrContact.hpp"
@@ -14,6 +17,14 @@ constexpr float maxConditionNumber = 100.0f;
 
 // A zero effective mass (a body of mass 0 but some inertia, pushed through its centre) gives
 // impulse 0 (invOrZero), as the joints do, rather than 1/0.
+
+// A point that pushes nothing leaves the angle as it was, bit for bit, and so its rotation:
+// the sine and cosine are taken again only for an angle that changed.
+void turn(vrBody& b, float angle) {
+    if (std::bit_cast<std::uint32_t>(angle) == std::bit_cast<std::uint32_t>(b.sweep.a)) return;
+    b.sweep.a = angle;
+    b.transform.R.setAngle(angle);
+}
 
 }  // namespace
 
@@ -276,13 +287,11 @@ bool vrContactSolver::solvePositionConstraints(float baumgarteFactor) {
             // The next point reads the rotations; the origins only the pass's end needs.
             if (!b1->isStatic) {
                 b1->sweep.c -= im1 * P;
-                b1->sweep.a -= iI1 * cross(r1, P);
-                b1->transform.R.setAngle(b1->sweep.a);
+                turn(*b1, b1->sweep.a - iI1 * cross(r1, P));
             }
             if (!b2->isStatic) {
                 b2->sweep.c += im2 * P;
-                b2->sweep.a += iI2 * cross(r2, P);
-                b2->transform.R.setAngle(b2->sweep.a);
+                turn(*b2, b2->sweep.a + iI2 * cross(r2, P));
             }
         }
     }
