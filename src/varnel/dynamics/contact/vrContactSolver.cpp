@@ -65,6 +65,12 @@ void vrContactSolver::reset(const vrTimeStep& step_, vrContact* const* contacts,
         c = vrContactConstraint{};
         c.body1 = b1;
         c.body2 = b2;
+        c.mass1 = m1;
+        c.invMass1 = im1;
+        c.invI1 = iI1;
+        c.mass2 = m2;
+        c.invMass2 = im2;
+        c.invI2 = iI2;
         c.manifold = &manifold;
         c.normal = manifold.normal;
         c.pointCount = manifold.pointCount;
@@ -130,8 +136,8 @@ void vrContactSolver::initVelocityConstraints(const vrTimeStep& step_) {
         vrContactConstraint& c = constraints_[static_cast<std::size_t>(i)];
         vrBody* b1 = c.body1;
         vrBody* b2 = c.body2;
-        const float im1 = b1->invMass(), iI1 = b1->invI;
-        const float im2 = b2->invMass(), iI2 = b2->invI;
+        const float im1 = c.invMass1, iI1 = c.invI1;
+        const float im2 = c.invMass2, iI2 = c.invI2;
         const vrVec2 normal = c.normal;
         const vrVec2 tangent(normal.y, -normal.x);
         if (step_.warmStarting) {
@@ -161,8 +167,8 @@ void vrContactSolver::solveVelocityConstraints() {
         float w2 = b2->angularVelocity;
         vrVec2 v1 = b1->linearVelocity;
         vrVec2 v2 = b2->linearVelocity;
-        const float im1 = b1->invMass(), iI1 = b1->invI;
-        const float im2 = b2->invMass(), iI2 = b2->invI;
+        const float im1 = c.invMass1, iI1 = c.invI1;
+        const float im2 = c.invMass2, iI2 = c.invI2;
         const vrVec2 normal = c.normal;
         const vrVec2 tangent(normal.y, -normal.x);
 
@@ -265,10 +271,10 @@ bool vrContactSolver::solvePositionConstraints(float baumgarteFactor) {
         vrBody* b1 = c.body1;
         vrBody* b2 = c.body2;
         // Mass-scaled: a dynamic body counts with inverse mass 1, a static one with 0.
-        const float im1 = b1->mass() * b1->invMass();
-        const float iI1 = b1->mass() * b1->invI;
-        const float im2 = b2->mass() * b2->invMass();
-        const float iI2 = b2->mass() * b2->invI;
+        const float im1 = c.mass1 * c.invMass1;
+        const float iI1 = c.mass1 * c.invI1;
+        const float im2 = c.mass2 * c.invMass2;
+        const float iI2 = c.mass2 * c.invI2;
         const vrVec2 normal = c.normal;
 
         for (std::int32_t j = 0; j < c.pointCount; ++j) {

@@ -35,6 +35,10 @@ struct vrContactConstraint {
     vrManifold* manifold = nullptr;
     vrBody* body1 = nullptr;
     vrBody* body2 = nullptr;
+    // The bodies' masses, fixed within a step, held here so that the passes read them without
+    // reaching into the bodies.
+    float mass1 = 0.0f, invMass1 = 0.0f, invI1 = 0.0f;
+    float mass2 = 0.0f, invMass2 = 0.0f, invI2 = 0.0f;
     float friction = 0.0f;
     float restitution = 0.0f;
     std::int32_t pointCount = 0;
