@@ -26,6 +26,9 @@ target_include_directories(qk_platform SYSTEM PUBLIC ${FREETYPE_INCLUDE_DIRS})
 
 # Physics engine: depends on the framework and nothing of the platform or the GUI.
 qk_module(varnel SRC varnel DEPS qk)
+# The solver's inner loops gain from -O3 in the optimised builds; it keeps the IEEE semantics
+# qk_build_flags asks for, so the results stay bit for bit those of -O2.
+target_compile_options(varnel PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O3>)
 
 # GUI toolkit core and widget library. Its tests, and later those of the game and the widget
 # library, draw through the recording renderer of the lumera test support.
