@@ -7,6 +7,7 @@
 #include <string>
 
 #include "orvoedit/orvo_abi.h"
+#include "support/CodeText.hpp"
 
 namespace {
 
@@ -65,28 +66,7 @@ struct BenchHost {
 };
 
 const std::string& source() {
-    static const std::string text = [] {
-        std::string s;
-        for (int i = 0; i < lineCount; ++i) {
-            switch (i % 4) {
-                case 0:
-                    s += "int value" + std::to_string(i) + " = compute(" + std::to_string(i) +
-                         ") + 0x1F;";
-                    break;
-                case 1:
-                    s += "\tif (value > 10) return \"text\"; // a note";
-                    break;
-                case 2:
-                    s += "/* block */ void f" + std::to_string(i) + "(char c = 'x');";
-                    break;
-                default:
-                    s += "\twhile (i < 3.5e2) ++i;";
-                    break;
-            }
-            if (i + 1 < lineCount) s += '\n';
-        }
-        return s;
-    }();
+    static const std::string text = bench::codeText(lineCount);
     return text;
 }
 

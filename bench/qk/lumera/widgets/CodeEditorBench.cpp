@@ -15,6 +15,7 @@
 #include "qk/lumera/backend/gl/Renderer.hpp"
 #include "qk/lumera/widgets/CodeEditor.hpp"
 #include "qk/zof/testing/NoOpGL.hpp"
+#include "support/CodeText.hpp"
 #include "support/ManualClock.hpp"
 #include "support/QuietStdout.hpp"
 
@@ -25,28 +26,7 @@ using namespace qk::lumera;
 constexpr int lineCount = 100000;
 
 const std::string& source() {
-    static const std::string text = [] {
-        std::string s;
-        for (int i = 0; i < lineCount; ++i) {
-            switch (i % 4) {
-                case 0:
-                    s += "int value" + std::to_string(i) + " = compute(" + std::to_string(i) +
-                         ") + 0x1F;";
-                    break;
-                case 1:
-                    s += "\tif (value > 10) return \"text\"; // a note";
-                    break;
-                case 2:
-                    s += "/* block */ void f" + std::to_string(i) + "(char c = 'x');";
-                    break;
-                default:
-                    s += "    while (i < n) { i += step; }";
-                    break;
-            }
-            s += '\n';
-        }
-        return s;
-    }();
+    static const std::string text = bench::codeText(lineCount);
     return text;
 }
 

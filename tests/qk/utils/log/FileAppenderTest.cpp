@@ -1,6 +1,9 @@
 #include "qk/utils/log/FileAppender.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "LogTestSupport.hpp"
 #include "qk/core/File.hpp"
@@ -79,6 +82,36 @@ TEST_F(FileAppenders, UnopenableFilesRaise) {
         a.setOption("filename", name);
         EXPECT_THROW(a.open(), qk::FileException) << name;
     }
+}
+
+// A FIFO as the log file: with nothing reading it the open fails at once rather than hanging
+// start-up; with a reader, and on a device, lines go through and override changes nothing.
+TEST_F(FileAppenders, FifosAndDevicesNeitherHangNorTruncate) {
+    ASSERT_EQ(::mkfifo("log.fifo", 0600), 0);
+    for (const char* mode : {"override:true", "override:false"}) {
+        SCOPED_TRACE(mode);
+        auto a = make<qk::FileAppender>({"filename:log.fifo", mode});
+        try {
+            a->open();
+            FAIL() << "opened a FIFO that nothing reads";
+        } catch (const qk::FileException& e) {
+            EXPECT_STREQ(e.what(), "Cannot open file 'log.fifo': it is a FIFO that nothing reads");
+        }
+    }
+    const int reader = ::open("log.fifo", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    auto a = make<qk::FileAppender>({"filename:log.fifo", "override:true"});
+    a->open();
+    a->write("piped", 5, 9, "Info", "L");
+    char got[16] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 7);
+    EXPECT_STREQ(got, "piped\r\n");
+    a->close();
+    ::close(reader);
+
+    auto null = make<qk::FileAppender>({"filename:/dev/null", "override:true"});
+    EXPECT_NO_THROW(null->open());
+    null->write("gone", 5, 9, "Info", "L");
 }
 
 TEST_F(FileAppenders, HtmlDefaultsAndParagraphs) {
