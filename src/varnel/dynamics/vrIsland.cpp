@@ -147,6 +147,8 @@ void vrIsland::solve(const vrTimeStep& step, vrVec2 gravity, bool allowSleep) {
 
     for (std::int32_t it = 0; it < step.positionIterations; ++it) {
         const bool contactsOkay = contactSolver.solvePositionConstraints(baumgarte);
+        // The joints read the origins; without joints only the last pass needs them.
+        if (jointCount > 0) contactSolver.placeOrigins();
         bool jointsOkay = true;
         for (std::int32_t i = 0; i < jointCount; ++i) {
             // Every joint gets its pass, even after one has reported an error.
@@ -156,6 +158,7 @@ void vrIsland::solve(const vrTimeStep& step, vrVec2 gravity, bool allowSleep) {
         }
         if (contactsOkay && jointsOkay) break;
     }
+    if (jointCount == 0) contactSolver.placeOrigins();
 
     report(contactSolver.constraints());
 
@@ -201,11 +204,13 @@ void vrIsland::solveTOI(vrTimeStep subStep) {
     integratePositions(subStep.dt);
     for (std::int32_t it = 0; it < subStep.positionIterations; ++it) {
         const bool contactsOkay = contactSolver.solvePositionConstraints(toiBaumgarte);
+        if (jointCount > 0) contactSolver.placeOrigins();
         for (std::int32_t i = 0; i < jointCount; ++i) {
             joints[static_cast<std::size_t>(i)]->solvePositionConstraints(toiJointBaumgarte);
         }
         if (contactsOkay) break;
     }
+    if (jointCount == 0) contactSolver.placeOrigins();
     report(contactSolver.constraints());
 }
 

@@ -301,7 +301,10 @@ bool vrContactSolver::solvePositionConstraints(float baumgarteFactor) {
             }
         }
     }
-    // The origins from the rotations just made: what synchronizeTransform would give.
+    return minSeparation >= -contactPositionTolerance;
+}
+
+void vrContactSolver::placeOrigins() {
     for (std::int32_t i = 0; i < constraintCount_; ++i) {
         const vrContactConstraint& c = constraints_[static_cast<std::size_t>(i)];
         for (vrBody* b : {c.body1, c.body2}) {
@@ -309,7 +312,6 @@ bool vrContactSolver::solvePositionConstraints(float baumgarteFactor) {
                 b->transform.position = b->sweep.c - mul(b->transform.R, b->localCenter());
         }
     }
-    return minSeparation >= -contactPositionTolerance;
 }
 
 }  // namespace varnel

@@ -57,8 +57,11 @@ public:
     void solveVelocityConstraints();
     // Writes the impulses back into the manifolds for the next step's warm start.
     void finalizeVelocityConstraints();
-    // True when no point is deeper than 1.5 linear slops.
+    // True when no point is deeper than 1.5 linear slops. Moves the bodies' centres and
+    // rotations; their origins follow in placeOrigins.
     bool solvePositionConstraints(float baumgarte);
+    // The bodies' origins from their centres and rotations: what synchronizeTransform gives.
+    void placeOrigins();
 
     vrTimeStep step;
 
