@@ -146,9 +146,8 @@ void vrIsland::solve(const vrTimeStep& step, vrVec2 gravity, bool allowSleep) {
     integratePositions(dt);
 
     for (std::int32_t it = 0; it < step.positionIterations; ++it) {
-        const bool contactsOkay = contactSolver.solvePositionConstraints(baumgarte);
         // The joints read the origins; without joints only the last pass needs them.
-        if (jointCount > 0) contactSolver.placeOrigins();
+        const bool contactsOkay = contactSolver.solvePositionConstraints(baumgarte, jointCount > 0);
         bool jointsOkay = true;
         for (std::int32_t i = 0; i < jointCount; ++i) {
             // Every joint gets its pass, even after one has reported an error.
@@ -203,8 +202,8 @@ void vrIsland::solveTOI(vrTimeStep subStep) {
     holdRunaways();
     integratePositions(subStep.dt);
     for (std::int32_t it = 0; it < subStep.positionIterations; ++it) {
-        const bool contactsOkay = contactSolver.solvePositionConstraints(toiBaumgarte);
-        if (jointCount > 0) contactSolver.placeOrigins();
+        const bool contactsOkay =
+            contactSolver.solvePositionConstraints(toiBaumgarte, jointCount > 0);
         for (std::int32_t i = 0; i < jointCount; ++i) {
             joints[static_cast<std::size_t>(i)]->solvePositionConstraints(toiJointBaumgarte);
         }

@@ -264,7 +264,7 @@ void vrContactSolver::finalizeVelocityConstraints() {
     }
 }
 
-bool vrContactSolver::solvePositionConstraints(float baumgarteFactor) {
+bool vrContactSolver::solvePositionConstraints(float baumgarteFactor, bool withOrigins) {
     float minSeparation = 0.0f;
     for (std::int32_t i = 0; i < constraintCount_; ++i) {
         vrContactConstraint& c = constraints_[static_cast<std::size_t>(i)];
@@ -301,6 +301,7 @@ bool vrContactSolver::solvePositionConstraints(float baumgarteFactor) {
             }
         }
     }
+    if (withOrigins) placeOrigins();
     return minSeparation >= -contactPositionTolerance;
 }
 

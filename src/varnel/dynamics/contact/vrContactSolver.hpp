@@ -58,8 +58,8 @@ public:
     // Writes the impulses back into the manifolds for the next step's warm start.
     void finalizeVelocityConstraints();
     // True when no point is deeper than 1.5 linear slops. Moves the bodies' centres and
-    // rotations; their origins follow in placeOrigins.
-    bool solvePositionConstraints(float baumgarte);
+    // rotations, and their origins unless withOrigins is false: placeOrigins then follows.
+    bool solvePositionConstraints(float baumgarteFactor, bool withOrigins = true);
     // The bodies' origins from their centres and rotations: what synchronizeTransform gives.
     void placeOrigins();
 
