@@ -11,7 +11,6 @@
 #include "qk/core/JobHub.hpp"
 #include "qk/core/Startup.hpp"
 #include "qk/lumera/Context.hpp"
-#include "qk/lumera/Font.hpp"
 #include "travane/game.hpp"
 #include "travane/utilities.hpp"
 
@@ -69,9 +68,6 @@ void BM_GameLoopPasses(benchmark::State& state) {
         state.counters["steps/s"] =
             benchmark::Counter(static_cast<double>(game.steps), benchmark::Counter::kIsRate);
     }
-    // The cached glyphs live in the textures of the game's renderer, which is gone: the next
-    // run's renderer makes its own.
-    qk::lumera::fontMngr().clear();
     qk::lumera::installGui(before);
 }
 BENCHMARK(BM_GameLoopPasses)->UseRealTime();

@@ -7,13 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "qk/lumera/Context.hpp"
 #include "qk/lumera/Modules.hpp"
-#include "qk/lumera/backend/gl/Renderer.hpp"
 #include "qk/lumera/widgets/ScrollView.hpp"
-#include "qk/zof/testing/NoOpGL.hpp"
-#include "support/ManualClock.hpp"
-#include "support/QuietStdout.hpp"
+#include "support/GuiFrames.hpp"
 
 namespace {
 
@@ -64,40 +60,22 @@ void BM_ScrollViewFrame(benchmark::State& state) {
     qk::startup().initAll();
     const int widgets = static_cast<int>(state.range(0));
     const std::unique_ptr<Config> cfg = columnOf(widgets);
-    qk::zof::NoOpGL noop;
-    qk::zof::GLHandle handle;
-    Renderer renderer;
-    renderer.gl = handle.toGL();
-    renderer.viewportSize = qk::vec2i(1280, 1024);
-    qk::test::ManualClock clock;
-    GuiContext g(clock);
-    GuiContext* before = installGui(&g);
-    const auto frame = [&] {
-        clock.advance(1.0 / 60);
-        g.begin(cfg.get());
-        g.end();
-        g.render(renderer);
-        renderer.flush();
-    };
-    {
-        qkbench::QuietStdout quiet;
-        frame();  // builds the tree
-    }
-    auto& view = dynamic_cast<ScrollView&>(*g.root()->get("view").widget());
+    qkbench::GuiFrames f(cfg.get());
+    f.build();
+    auto& view = dynamic_cast<ScrollView&>(*f.gui.root()->get("view").widget());
     view.clipView().userSize(vec2(400, 300));
-    frame();
-    frame();  // the bars follow the sizes of the frame before
+    f.frame();
+    f.frame();  // the bars follow the sizes of the frame before
     int step = 0;
     for (auto _ : state) {
         view.vscroll().position(static_cast<float>(++step % 100) / 100);
-        frame();
+        f.frame();
     }
     if (!view.vscroll().widgetEnabled() || !view.hscroll().widgetEnabled())
         state.SkipWithError("the bars are not shown");
     state.counters["widgets"] = widgets;
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    installGui(before);
 }
 BENCHMARK(BM_ScrollViewFrame)->Arg(1000)->Arg(10000);
 

@@ -8,14 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "qk/lumera/Context.hpp"
-#include "qk/lumera/Font.hpp"
 #include "qk/lumera/Modules.hpp"
-#include "qk/lumera/backend/gl/Renderer.hpp"
 #include "qk/lumera/widgets/TextList.hpp"
-#include "qk/zof/testing/NoOpGL.hpp"
-#include "support/ManualClock.hpp"
-#include "support/QuietStdout.hpp"
+#include "support/GuiFrames.hpp"
 
 namespace {
 
@@ -41,29 +36,12 @@ void BM_TextListFrameUnderAMovingCursor(benchmark::State& state) {
     qk::startup().initAll();
     const int items = static_cast<int>(state.range(0));
     const std::unique_ptr<Config> cfg = parseConfigText(definitions, "bench.cfg");
-    qk::zof::NoOpGL noop;
-    qk::zof::GLHandle handle;
-    Renderer renderer;  // the font renderer too, while it lives
-    renderer.gl = handle.toGL();
-    renderer.viewportSize = qk::vec2i(1280, 1024);
-    qk::test::ManualClock clock;
-    GuiContext g(clock);
-    GuiContext* before = installGui(&g);
-    g.mountDir(QK_TEST_FONTS);
-    const auto frame = [&] {
-        clock.advance(1.0 / 60);
-        g.begin(cfg.get());
-        g.end();
-        g.render(renderer);
-        renderer.flush();
-    };
-    {
-        qkbench::QuietStdout quiet;
-        frame();  // builds the tree
-    }
-    auto& list = dynamic_cast<TextList&>(*g.root()->get("list").widget());
+    qkbench::GuiFrames f(cfg.get());
+    f.gui.mountDir(QK_TEST_FONTS);
+    f.build();
+    auto& list = dynamic_cast<TextList&>(*f.gui.root()->get("list").widget());
     for (int i = 0; i < items; ++i) list.addItem("Item " + std::to_string(i));
-    frame();
+    f.frame();
     const float row = list.size().y / static_cast<float>(items);
     qk::vec2i at(150, 0);
     for (auto _ : state) {
@@ -74,16 +52,13 @@ void BM_TextListFrameUnderAMovingCursor(benchmark::State& state) {
         r.move = to - at;
         r.global = to;
         at = to;
-        g.inputChannel().push(r);
-        frame();
+        f.gui.inputChannel().push(r);
+        f.frame();
     }
     if (!list.picker().hoverPos.isValid()) state.SkipWithError("the cursor is not over the list");
     state.counters["items"] = items;
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    installGui(before);
-    // The cached fonts hold glyphs in this renderer's textures: the next run has its own.
-    fontMngr().clear();
 }
 BENCHMARK(BM_TextListFrameUnderAMovingCursor)->Arg(1000);
 

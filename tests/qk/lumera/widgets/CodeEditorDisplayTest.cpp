@@ -38,7 +38,7 @@ class CodeEditorLook : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
-        screen = &sharedScreen();
+        screen = std::make_unique<test::RendererWindow>();
         d.gui.mountDir(QK_TEST_FONTS);
         d.useConfig("new Group root { size = " + std::to_string(width) + " " +
                     std::to_string(height) +
@@ -107,14 +107,7 @@ protected:
         return out;
     }
 
-    // One window for every test: the glyphs of the cached fonts live in its renderer's
-    // textures, so it must outlive every test that draws text. Kept to the program's end.
-    static test::RendererWindow& sharedScreen() {
-        static auto* window = new test::RendererWindow();
-        return *window;
-    }
-
-    test::RendererWindow* screen = nullptr;
+    std::unique_ptr<test::RendererWindow> screen;
     test::FrameDriver d;
     CodeEditor* editor = nullptr;
     int lineHeight = 0;

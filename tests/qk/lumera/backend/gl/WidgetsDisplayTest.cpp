@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "qk/lumera/Context.hpp"
-#include "qk/lumera/Font.hpp"
 #include "qk/lumera/backend/gl/Renderer.hpp"
 #include "qk/lumera/backend/gl/Style.hpp"
 #include "qk/lumera/backend/gl/Widgets.hpp"
@@ -125,10 +124,6 @@ protected:
         return x.pixel(qk::win32::x11WindowOf(w.windowHandle()), px, py);
     }
 
-    // The cached glyphs live in this renderer's textures: they go with it, after the widgets.
-    struct FontCacheReset {
-        ~FontCacheReset() { fontMngr().clear(); }
-    } fontCacheReset;
     FrameDriver d;
     Renderer renderer;
     qk::test::XTestInput x;
