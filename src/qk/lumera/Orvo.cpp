@@ -21,13 +21,8 @@ GuiRenderer*& currentRenderer() {
     return renderer;
 }
 
-struct LiveSurfaces {
-    OrvoSurface* first = nullptr;
-    OrvoSurface* last = nullptr;
-};
-
-LiveSurfaces& liveSurfaces() {
-    static LiveSurfaces list;
+LiveList<OrvoSurface>& liveSurfaces() {
+    static LiveList<OrvoSurface> list;
     return list;
 }
 
@@ -292,12 +287,12 @@ OrvoSurface* lastLiveSurface() noexcept { return liveSurfaces().last; }
 
 void OrvoSurface::linkInstance() {
     const std::lock_guard guard(liveListLock());
-    linkLast(liveSurfaces().first, liveSurfaces().last, *this);
+    liveSurfaces().linkLast(*this);
 }
 
 void OrvoSurface::unlinkInstance() {
     const std::lock_guard guard(liveListLock());
-    unlinkNode(liveSurfaces().first, liveSurfaces().last, *this);
+    liveSurfaces().unlink(*this);
 }
 
 void OrvoSurface::initSurface(bool withNative) {

@@ -141,32 +141,36 @@ public:
     OrvoNativeSurface* nativeSurface = nullptr;
 };
 
-// The live lists: objects linked through their own prev and next fields, between first and
-// last. Unlinking clears the node's links; a node that is not in the list changes nothing.
+// A live list: objects linked through their own prev and next fields, between first and last.
+// Unlinking clears the node's links; a node that is not in the list changes nothing.
 template <class T>
-void linkLast(T*& first, T*& last, T& node) noexcept {
-    node.prev = last;
-    node.next = nullptr;
-    if (last != nullptr)
-        last->next = &node;
-    else
-        first = &node;
-    last = &node;
-}
+struct LiveList {
+    T* first = nullptr;
+    T* last = nullptr;
 
-template <class T>
-void unlinkNode(T*& first, T*& last, T& node) noexcept {
-    if (node.prev == nullptr && first != &node) return;
-    if (node.prev != nullptr)
-        node.prev->next = node.next;
-    else
-        first = node.next;
-    if (node.next != nullptr)
-        node.next->prev = node.prev;
-    else
-        last = node.prev;
-    node.prev = node.next = nullptr;
-}
+    void linkLast(T& node) noexcept {
+        node.prev = last;
+        node.next = nullptr;
+        if (last != nullptr)
+            last->next = &node;
+        else
+            first = &node;
+        last = &node;
+    }
+
+    void unlink(T& node) noexcept {
+        if (node.prev == nullptr && first != &node) return;
+        if (node.prev != nullptr)
+            node.prev->next = node.next;
+        else
+            first = node.next;
+        if (node.next != nullptr)
+            node.next->prev = node.prev;
+        else
+            last = node.prev;
+        node.prev = node.next = nullptr;
+    }
+};
 
 // The live surface list, first to last.
 OrvoSurface* firstLiveSurface() noexcept;

@@ -31,13 +31,8 @@ std::vector<std::unique_ptr<LumeraEditor>>& editorStore() {
     return store;
 }
 
-struct LiveEditors {
-    LumeraEditor* first = nullptr;
-    LumeraEditor* last = nullptr;
-};
-
-LiveEditors& liveEditors() {
-    static LiveEditors list;
+LiveList<LumeraEditor>& liveEditors() {
+    static LiveList<LumeraEditor> list;
     return list;
 }
 
@@ -142,12 +137,12 @@ LumeraEditor* LumeraEditor::last() noexcept { return liveEditors().last; }
 
 void LumeraEditor::linkInstance() {
     const std::lock_guard guard(classLock());
-    linkLast(liveEditors().first, liveEditors().last, *this);
+    liveEditors().linkLast(*this);
 }
 
 void LumeraEditor::unlinkInstance() {
     const std::lock_guard guard(classLock());
-    unlinkNode(liveEditors().first, liveEditors().last, *this);
+    liveEditors().unlink(*this);
 }
 
 // LumeraSurface: the pool ---------------------------------------------------------------------
