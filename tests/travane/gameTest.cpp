@@ -17,6 +17,7 @@
 #include "support/TempDir.hpp"
 #include "support/lumera/FrameDriver.hpp"
 #include "support/lumera/InputInjector.hpp"
+#include "support/lumera/SilentRenderer.hpp"
 #include "support/lumera/WindowStub.hpp"
 #include "travane/game.hpp"
 
@@ -37,7 +38,7 @@ public:
 
 // A renderer that draws nothing and notes, as it goes, whether the game it belongs to still
 // holds its configuration.
-class ProbeRenderer final : public GuiRenderer {
+class ProbeRenderer final : public test::SilentRenderer {
 public:
     struct Probe {
         bool finalised = false;
@@ -48,20 +49,6 @@ public:
         probe_->finalised = true;
         probe_->configHeldThen = *game_ != nullptr && (*game_)->config != nullptr;
     }
-    void color(qk::vec4) override {}
-    void shape(const Shape&, qk::vec2) override {}
-    void point(qk::vec2, float) override {}
-    void line(qk::vec2, qk::vec2, float) override {}
-    void rect(const Rect&) override {}
-    bool handleWidget(Widget&) override { return false; }
-    void direct(DirectFn) override {}
-    void style(const Style*) override {}
-    void flush() override {}
-    void resetDrawState() override {}
-    void setTexture(Texture*) override {}
-    void disableTexturing() override {}
-    void texCoord(qk::vec2) override {}
-    void vertex(qk::vec2) override {}
     IconCache& iconCache() override { return icons_.iconCache(); }
 
 private:

@@ -18,6 +18,7 @@
 #include "support/lumera/Captured.hpp"
 #include "support/lumera/FrameDriver.hpp"
 #include "support/lumera/RecordingRenderer.hpp"
+#include "support/lumera/SilentRenderer.hpp"
 
 namespace qk::lumera {
 namespace {
@@ -592,24 +593,9 @@ TEST_F(Surfaces, MeasuringWorksWithoutARendererAndDrawingDoesNothing) {
 }
 
 // Every drawing call throws, so that the callbacks have something to catch.
-class FailingRenderer final : public GuiRenderer {
+class FailingRenderer final : public test::SilentRenderer {
 public:
-    void color(vec4) override {}
-    void shape(const Shape&, vec2) override {}
-    void point(vec2, float) override {}
-    void line(vec2, vec2, float) override {}
     void rect(const Rect&) override { throw std::runtime_error("no rectangles today"); }
-    bool handleWidget(Widget&) override { return false; }
-    void direct(DirectFn) override {}
-    void style(const Style*) override {}
-    void flush() override {}
-    void resetDrawState() override {}
-    void setTexture(Texture*) override {}
-    void disableTexturing() override {}
-    void texCoord(vec2) override {}
-    void vertex(vec2) override {}
-    IconCache& iconCache() override { return cache; }
-    IconCache cache;
 };
 
 TEST_F(Surfaces, AFailingCallbackWritesOneLineAndGivesUp) {

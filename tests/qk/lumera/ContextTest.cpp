@@ -16,27 +16,18 @@
 #include "qk/lumera/widgets/Group.hpp"
 #include "support/AllocationCounter.hpp"
 #include "support/TempDir.hpp"
+#include "support/lumera/Captured.hpp"
 #include "support/lumera/FrameDriver.hpp"
 #include "support/lumera/InputInjector.hpp"
 
 namespace qk::lumera {
 namespace {
 
+using test::errorMessage;
 using test::FrameDriver;
 using test::traceLog;
 using test::Tracer;
 using ::testing::HasSubstr;
-
-// The message of the error that f raises; empty when it raises none.
-template <class F>
-std::string errorMessage(F&& f) {
-    try {
-        f();
-    } catch (const qk::Exception& e) {
-        return e.message();
-    }
-    return {};
-}
 
 class Frames : public ::testing::Test {
 protected:
